@@ -1,0 +1,18 @@
+# The two commands a newcomer needs: `make run` and `make test`.
+PRESET ?= release
+
+.PHONY: run test build deps
+
+run: build
+	@echo "No window yet: the calculator core is built and tested by 'make test'."
+
+test: build
+	tools/install-deps test
+	ctest --preset $(PRESET)
+
+build: deps
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET)
+
+deps:
+	tools/install-deps build

@@ -1,0 +1,7 @@
+// Everything the calculator is, without any window: field values, the
+// calendar and score rules, and the calculator state with its handlers.
+#pragma once
+
+#include "calc_state.h"
+#include "field_values.h"
+#include "rules.h"

@@ -65,12 +65,12 @@ public:
     CalcState(const CalcState&) = delete;
     CalcState& operator=(const CalcState&) = delete;
 
-    CalcField Edit1{"1", 3};   // Month
-    CalcField Edit2{"1", 1};   // Week
-    CalcField Edit3{"1", 1};   // Day
-    CalcField Edit4{"1", 5};   // Days
-    CalcField Edit5{"100", 3}; // Map Rating, percent
-    std::string StatusLine;    // kept until the next Button1Click
+    CalcField Edit1 { "1", 3 }; // Month
+    CalcField Edit2 { "1", 1 }; // Week
+    CalcField Edit3 { "1", 1 }; // Day
+    CalcField Edit4 { "1", 5 }; // Days
+    CalcField Edit5 { "100", 3 }; // Map Rating, percent
+    std::string StatusLine; // kept until the next Button1Click
 
     // Month, Week or Day changed: read all three (Month as its magnitude,
     // Week bounded to 1..4, Day to 1..7, anything invalid as 1). If any of the

@@ -6,59 +6,59 @@
 namespace calc {
 namespace {
 
-std::optional<std::uint32_t> HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return static_cast<std::uint32_t>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<std::uint32_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<std::uint32_t>(c - 'A' + 10);
-    return std::nullopt;
-}
-
-// The 32 bits of a hexadecimal number, or nothing if it has no digit, a
-// non-digit, or a digit after the value passed 0x0FFFFFFF.
-std::optional<std::uint32_t> ParseHex(std::string_view digits)
-{
-    if (digits.empty())
+    std::optional<std::uint32_t> HexDigit(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return static_cast<std::uint32_t>(c - '0');
+        if (c >= 'a' && c <= 'f')
+            return static_cast<std::uint32_t>(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F')
+            return static_cast<std::uint32_t>(c - 'A' + 10);
         return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        const auto digit = HexDigit(c);
-        if (!digit || value > 0x0FFFFFFFu)
-            return std::nullopt;
-        value = value * 16 + *digit;
     }
-    return value;
-}
 
-// The magnitude of a decimal number, at most 2147483648 (which only "-" may use).
-std::optional<std::uint32_t> ParseDecimal(std::string_view digits, bool negative)
-{
-    if (digits.empty())
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9' || value > 214748364u)
+    // The 32 bits of a hexadecimal number, or nothing if it has no digit, a
+    // non-digit, or a digit after the value passed 0x0FFFFFFF.
+    std::optional<std::uint32_t> ParseHex(std::string_view digits)
+    {
+        if (digits.empty())
             return std::nullopt;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    if (value > (negative ? 2147483648u : 2147483647u))
-        return std::nullopt;
-    return value;
-}
-
-bool ConsumeHexPrefix(std::string_view& text)
-{
-    for (std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
-        if (text.starts_with(prefix)) {
-            text.remove_prefix(prefix.size());
-            return true;
+        std::uint32_t value = 0;
+        for (char c : digits) {
+            const auto digit = HexDigit(c);
+            if (!digit || value > 0x0FFFFFFFu)
+                return std::nullopt;
+            value = value * 16 + *digit;
         }
+        return value;
     }
-    return false;
-}
+
+    // The magnitude of a decimal number, at most 2147483648 (which only "-" may use).
+    std::optional<std::uint32_t> ParseDecimal(std::string_view digits, bool negative)
+    {
+        if (digits.empty())
+            return std::nullopt;
+        std::uint32_t value = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9' || value > 214748364u)
+                return std::nullopt;
+            value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        }
+        if (value > (negative ? 2147483648u : 2147483647u))
+            return std::nullopt;
+        return value;
+    }
+
+    bool ConsumeHexPrefix(std::string_view& text)
+    {
+        for (std::string_view prefix : { "0x", "0X", "$", "x", "X" }) {
+            if (text.starts_with(prefix)) {
+                text.remove_prefix(prefix.size());
+                return true;
+            }
+        }
+        return false;
+    }
 
 } // namespace
 

@@ -12,10 +12,10 @@ namespace calc {
 inline constexpr std::int32_t DaysPerWeek = 7;
 inline constexpr std::int32_t WeeksPerMonth = 4;
 inline constexpr std::int32_t DaysPerMonth = DaysPerWeek * WeeksPerMonth;
-inline constexpr std::int32_t PointsBase = 200;   // points before any day is charged
-inline constexpr std::int32_t PointsFloor = 20;   // the fewest points ever awarded
+inline constexpr std::int32_t PointsBase = 200; // points before any day is charged
+inline constexpr std::int32_t PointsFloor = 20; // the fewest points ever awarded
 inline constexpr std::int32_t RatingCeiling = 170; // percent, upper bound of Map Rating
-inline constexpr std::int32_t RatingFloor = 5;     // percent, least rating Calculate uses
+inline constexpr std::int32_t RatingFloor = 5; // percent, least rating Calculate uses
 
 struct CalendarPosition {
     std::int32_t month, week, day;

@@ -4,7 +4,7 @@ PRESET ?= release
 .PHONY: run test build deps
 
 run: build
-	@echo "No window yet: the calculator core is built and tested by 'make test'."
+	build/$(PRESET)/window/orvelin-rating-calc
 
 test: build
 	tools/install-deps test

@@ -1,0 +1,384 @@
+// TForm1 driven as a user drives it: real key and mouse events delivered to
+// the widget that holds the focus. The calculator's own rules have their own
+// tests; these check the layout and that the window hands every user action
+// to the state and shows what the state holds.
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "window/Unit1.h"
+
+namespace {
+
+const QStringList editNames { "Edit1", "Edit2", "Edit3", "Edit4", "Edit5" };
+
+} // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startUp();
+    void layout_data();
+    void layout();
+    void background();
+    void tabOrder();
+    void typing_data();
+    void typing();
+    void calculate();
+    void limitBindsOnlyTheUser();
+    void paste_data();
+    void paste();
+    void undoAndRedo();
+    void enterAndEscapeDoNothing();
+    void closingEndsTheProgram_data();
+    void closingEndsTheProgram();
+
+private:
+    template <class T = QWidget> T* control(const QString& name) const
+    {
+        auto* widget = form_->findChild<T*>(name);
+        if (!widget)
+            qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+    QStringList texts() const;
+    QString status() const { return control<QLabel>("StatusText")->text(); }
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static void type(const QString& keys);
+    // From the start, where Calculate holds the focus, Tab reaches Edit<n>
+    // after n presses and selects its text, as a user would get there.
+    static void tabTo(int n);
+
+    std::unique_ptr<TForm1> form_;
+};
+
+QStringList Form1Test::texts() const
+{
+    QStringList result;
+    for (const QString& name : editNames)
+        result << control<QLineEdit>(name)->text();
+    return result;
+}
+
+void Form1Test::tabTo(int n)
+{
+    for (int i = 0; i < n; ++i)
+        QTest::keyClick(focused(), Qt::Key_Tab);
+}
+
+// QTest::keyClicks knows only ASCII; other characters arrive as a keyboard
+// layout would deliver them, as key events carrying their text.
+void Form1Test::type(const QString& keys)
+{
+    for (const QChar key : keys) {
+        if (key.unicode() < 0x80)
+            QTest::keyClick(focused(), key.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(key), Qt::NoModifier);
+    }
+}
+
+void Form1Test::init()
+{
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+void Form1Test::cleanup()
+{
+    form_.reset();
+}
+
+void Form1Test::startUp()
+{
+    QCOMPARE(form_->windowTitle(), QString("Orvelin Rating Calc"));
+    QCOMPARE(texts(), QStringList({ "1", "1", "1", "1", "100" }));
+    QCOMPARE(status(), QString());
+    QCOMPARE(focused(), control("Button1"));
+
+    const Qt::WindowFlags flags = form_->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+    // Everything under the menu bar is 266 x 123, and the user cannot resize.
+    const QWidget* menu = form_->menuWidget();
+    QCOMPARE(menu->geometry(), QRect(0, 0, 266, menu->height()));
+    QCOMPARE(form_->size(), QSize(266, menu->height() + 123));
+    QCOMPARE(form_->minimumSize(), form_->size());
+    QCOMPARE(form_->maximumSize(), form_->size());
+
+    const QRect desktop = form_->screen()->virtualGeometry();
+    QCOMPARE(form_->frameGeometry().topLeft(),
+        QPoint(std::max(0, (desktop.width() - form_->frameGeometry().width()) / 2),
+            std::max(0, (desktop.height() - form_->frameGeometry().height()) / 2)));
+}
+
+void Form1Test::layout_data()
+{
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("flat");
+
+    const auto row = [](const char* name, QRect geometry, const char* family = "Verdana", bool bold = true,
+                         bool flat = false) { QTest::newRow(name) << geometry << family << bold << flat; };
+    row("Label1", { 8, 8, 39, 13 });
+    row("Label2", { 56, 8, 36, 13 });
+    row("Label3", { 104, 8, 25, 13 });
+    row("Label4", { 192, 8, 32, 13 });
+    row("Label5", { 8, 50, 89, 13 });
+    row("Label6", { 152, 50, 14, 13 });
+    row("Edit1", { 8, 24, 41, 19 }, "Verdana", true, true);
+    row("Edit2", { 56, 24, 41, 19 }, "Verdana", true, true);
+    row("Edit3", { 104, 24, 41, 19 }, "Verdana", true, true);
+    row("Edit4", { 192, 24, 65, 19 }, "Verdana", true, true);
+    row("Edit5", { 105, 48, 41, 19 }, "Verdana", true, true);
+    row("Button1", { 8, 72, 249, 25 });
+    row("StatusBar1", { 0, 104, 266, 19 }, "MS Sans Serif", false);
+}
+
+void Form1Test::layout()
+{
+    QFETCH(QRect, geometry);
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(bool, flat);
+
+    QWidget* widget = control(QTest::currentDataTag());
+    const QPoint belowMenu(0, form_->menuWidget()->height());
+    QCOMPARE(QRect(widget->mapTo(form_.get(), QPoint()) - belowMenu, widget->size()), geometry);
+
+    const QFont font = widget->font();
+    QCOMPARE(font.family(), family);
+    QCOMPARE(font.bold(), bold);
+    QCOMPARE(font.pixelSize(), 11);
+    const QString shown = QFontInfo(font).family();
+    QVERIFY2(shown == family || shown == "DejaVu Sans", qPrintable(shown));
+
+    if (flat) {
+        // A flat edit is one ring of a single colour around the field's
+        // background; a sunken frame has two tones and a second ring.
+        const QImage image = widget->grab().toImage();
+        const auto ringIs = [&image](int inset, QColor colour) {
+            const QRect ring = image.rect().adjusted(inset, inset, -inset, -inset);
+            for (int x = ring.left(); x <= ring.right(); ++x)
+                for (int y : { ring.top(), ring.bottom() })
+                    if (image.pixelColor(x, y) != colour)
+                        return false;
+            for (int y = ring.top(); y <= ring.bottom(); ++y)
+                for (int x : { ring.left(), ring.right() })
+                    if (image.pixelColor(x, y) != colour)
+                        return false;
+            return true;
+        };
+        QVERIFY(ringIs(0, widget->palette().color(QPalette::Text)));
+        QVERIFY(ringIs(1, widget->palette().color(QPalette::Base)));
+    }
+}
+
+void Form1Test::background()
+{
+    // Button face, not the window colour: the two differ in some themes.
+    QPalette palette = form_->palette();
+    palette.setColor(QPalette::Button, QColor(0x12, 0x34, 0x56));
+    palette.setColor(QPalette::Window, QColor(0xfe, 0xdc, 0xba));
+    form_->setPalette(palette);
+    const QImage image = form_->grab().toImage();
+    const int menu = form_->menuWidget()->height();
+    for (const QPoint free : { QPoint(200, 60), QPoint(2, 100), QPoint(260, 115) })
+        QCOMPARE(image.pixelColor(free + QPoint(0, menu)), palette.color(QPalette::Button));
+}
+
+void Form1Test::tabOrder()
+{
+    const QStringList order { "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Button1" };
+    for (const QString& name : order) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focused(), control(name));
+    }
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    QCOMPARE(focused(), control("Edit5"));
+}
+
+void Form1Test::typing_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("Month 2") << 1 << "2" << QStringList { "2", "1", "1", "29", "100" };
+    // Days must not convert back from -27 while Month holds the focus.
+    QTest::newRow("Month 0") << 1 << "0" << QStringList { "0", "1", "1", "-27", "100" };
+    QTest::newRow("Month refuses a fourth digit")
+        << 1 << "1234" << QStringList { "123", "1", "1", "3417", "100" };
+    QTest::newRow("Month with a non-ASCII letter")
+        << 1 << "2\u00e9" << QStringList { "1", "1", "1", "1", "100" };
+    QTest::newRow("Week 9") << 2 << "9" << QStringList { "1", "4", "1", "22", "100" };
+    QTest::newRow("Days 99999") << 4 << "99999" << QStringList { "3572", "2", "4", "99999", "100" };
+    QTest::newRow("Days refuses a sixth digit")
+        << 4 << "123456" << QStringList { "441", "4", "4", "12345", "100" };
+    QTest::newRow("Days cleared") << 4 << "\b" << QStringList { "", "", "", "", "100" };
+    QTest::newRow("Map Rating 200") << 5 << "200" << QStringList { "1", "1", "1", "1", "170" };
+}
+
+void Form1Test::typing()
+{
+    QFETCH(int, field);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, expected);
+
+    tabTo(field);
+    type(keys);
+    QCOMPARE(texts(), expected);
+    QCOMPARE(focused(), control(editNames[field - 1]));
+}
+
+void Form1Test::calculate()
+{
+    tabTo(1);
+    type("2");
+    QTest::mouseClick(control("Button1"), Qt::LeftButton);
+    QCOMPARE(status(), QString(" Points:  171  Score:  171"));
+
+    // A rating below 5 is raised to 5 by Calculate, pressed by keyboard this
+    // time, and the window shows that write.
+    QTest::mouseClick(control("Edit5"), Qt::LeftButton);
+    QTest::keySequence(focused(), QKeySequence::SelectAll);
+    type("0");
+    QCOMPARE(control<QLineEdit>("Edit5")->text(), QString("0"));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), control("Button1"));
+    QTest::keyClick(focused(), Qt::Key_Space);
+    QCOMPARE(control<QLineEdit>("Edit5")->text(), QString("5"));
+    QCOMPARE(status(), QString(" Points:  171  Score:  8"));
+
+    // Without a rating Calculate clears the status line.
+    QTest::mouseClick(control("Edit5"), Qt::LeftButton);
+    QTest::keySequence(focused(), QKeySequence::SelectAll);
+    QTest::keyClick(focused(), Qt::Key_Backspace);
+    QTest::mouseClick(control("Button1"), Qt::LeftButton);
+    QCOMPARE(status(), QString());
+    QCOMPARE(texts(), QStringList({ "2", "1", "1", "29", "" }));
+}
+
+void Form1Test::limitBindsOnlyTheUser()
+{
+    tabTo(4);
+    type("99999");
+    auto* month = control<QLineEdit>("Edit1");
+    QCOMPARE(month->text(), QString("3572"));
+
+    // Four digits written by the calculator stay, yet the user cannot add a
+    // fifth, nor a fourth once Month is shorter again; the cursor stays put.
+    QTest::mouseClick(month, Qt::LeftButton);
+    QTest::keyClick(focused(), Qt::Key_End);
+    type("9");
+    QCOMPARE(month->text(), QString("3572"));
+    QTest::keyClick(focused(), Qt::Key_Home);
+    QTest::keyClick(focused(), Qt::Key_Delete);
+    QCOMPARE(month->cursorPosition(), 0);
+    type("9");
+    QCOMPARE(texts(), QStringList({ "572", "2", "4", "15999", "100" }));
+}
+
+void Form1Test::paste_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("-5") << "-5" << QStringList { "1", "1", "5", "5", "100" };
+    QTest::newRow("cut to five digits") << "1234567" << QStringList { "441", "4", "4", "12345", "100" };
+}
+
+void Form1Test::paste()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QStringList, expected);
+
+    QApplication::clipboard()->setText(clipboard);
+    tabTo(4);
+    QTest::keySequence(focused(), QKeySequence::Paste);
+    QCOMPARE(texts(), expected);
+}
+
+void Form1Test::undoAndRedo()
+{
+    tabTo(1);
+    type("2");
+    QCOMPARE(texts(), QStringList({ "2", "1", "1", "29", "100" }));
+    QTest::keySequence(focused(), QKeySequence::Undo);
+    QCOMPARE(texts(), QStringList({ "1", "1", "1", "1", "100" }));
+    QTest::keySequence(focused(), QKeySequence::Redo);
+    QCOMPARE(texts(), QStringList({ "2", "1", "1", "29", "100" }));
+}
+
+void Form1Test::enterAndEscapeDoNothing()
+{
+    tabTo(4);
+    type("5");
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape })
+        QTest::keyClick(focused(), key);
+    QCOMPARE(status(), QString());
+    QVERIFY(form_->isVisible());
+    QCOMPARE(focused(), control("Edit4"));
+    QCOMPARE(texts(), QStringList({ "1", "1", "5", "5", "100" }));
+}
+
+void Form1Test::closingEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("File, Exit by keys") << true;
+    QTest::newRow("close box") << false;
+}
+
+void Form1Test::closingEndsTheProgram()
+{
+    QFETCH(bool, byMenu);
+
+    QTimer::singleShot(0, form_.get(), [this, byMenu] {
+        if (byMenu) {
+            QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+            QWidget* menu = QApplication::activePopupWidget();
+            QVERIFY(menu);
+            QCOMPARE(static_cast<QMenu*>(menu)->title(), QString("&File"));
+            QTest::keyClick(menu, Qt::Key_X);
+        } else {
+            // What the window manager's close box asks for.
+            form_->windowHandle()->close();
+        }
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!form_->isVisible());
+}
+
+int main(int argc, char* argv[])
+{
+    // Headless unless the caller picks a platform, e.g. xcb under Xvfb.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Form1Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "Unit1_test.moc"

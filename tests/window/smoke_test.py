@@ -1,0 +1,156 @@
+"""Starts the real program on the X server named by DISPLAY (run under
+xvfb-run: no window manager, so the window has no frame) and checks that its
+window maps at the right size, centred, and that it ends with exit code 0
+both on a close request from outside and on File, Exit typed as Alt+F, X.
+
+Usage: smoke_test.py PROGRAM SCREENSHOT.png
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+from Xlib import X, XK, display, protocol
+from Xlib.ext import xtest
+
+TITLE = "Orvelin Rating Calc"
+CLIENT_WIDTH, CLIENT_HEIGHT = 266, 123  # everything below the menu bar
+WAIT = 15.0  # seconds, for any one thing to happen
+
+
+def wait_for(what, condition):
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.05)
+    sys.exit(f"FAIL: timed out waiting for {what}")
+
+
+def windows_of(d, pid):
+    """The viewable top-level windows of process pid."""
+    pid_atom = d.intern_atom("_NET_WM_PID")
+    found = []
+    for window in d.screen().root.query_tree().children:
+        prop = window.get_full_property(pid_atom, X.AnyPropertyType)
+        if prop and prop.value[0] == pid and window.get_attributes().map_state == X.IsViewable:
+            found.append(window)
+    return found
+
+
+def main_window(d, pid):
+    for window in windows_of(d, pid):
+        if window.get_wm_name() == TITLE:
+            return window
+    return None
+
+
+class Program:
+    def __init__(self, path):
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+        self.process = subprocess.Popen([path], env=env)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(timeout=WAIT)
+
+    def expect_exit_code_zero(self, how):
+        try:
+            code = self.process.wait(timeout=WAIT)
+        except subprocess.TimeoutExpired:
+            sys.exit(f"FAIL: still running after {how}")
+        if code != 0:
+            sys.exit(f"FAIL: exit code {code} after {how}")
+        print(f"ok: {how} ended the program with exit code 0")
+
+
+def check_placement(d, window):
+    screen = d.screen()
+    geometry = window.get_geometry()
+    origin = window.translate_coords(screen.root, 0, 0)
+    left, top = -origin.x, -origin.y
+    width, height = geometry.width, geometry.height
+    menu = height - CLIENT_HEIGHT
+    print(f"window {width}x{height} at {left},{top} on a {screen.width_in_pixels}x{screen.height_in_pixels} screen; "
+          f"menu bar {menu} high")
+    if width != CLIENT_WIDTH or not 12 <= menu <= 40:
+        sys.exit(f"FAIL: expected {CLIENT_WIDTH} wide and {CLIENT_HEIGHT} high below a menu bar")
+    expected = (max(0, (screen.width_in_pixels - width) // 2), max(0, (screen.height_in_pixels - height) // 2))
+    if (left, top) != expected:
+        sys.exit(f"FAIL: expected the window at {expected[0]},{expected[1]}")
+    return left, top, width, height
+
+
+def capture(path, left, top, width, height):
+    """Saves that area of the screen and returns how many colours it has."""
+    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}", "+repage", path],
+                   check=True, timeout=WAIT)
+    colours = subprocess.run(["identify", "-format", "%k", path], check=True, timeout=WAIT,
+                             capture_output=True, text=True).stdout
+    return int(colours)
+
+
+def calculate_and_screenshot(d, window, path, left, top, width, height):
+    """Presses Calculate by keyboard, as it holds the focus at start, and saves
+    the window once the result shows: an empty status bar is one colour."""
+    focus(d, window)
+    press(d, "space")
+    status_bar = (left, top + height - 19, width, 19)
+    wait_for("the result in the status bar", lambda: capture(path, *status_bar) > 2)
+    capture(path, left, top, width, height)
+    print(f"ok: screenshot in {path}")
+
+
+def request_close(d, window):
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    delete = d.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                         data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    window.send_event(event, event_mask=X.NoEventMask)
+    d.flush()
+
+
+def focus(d, window):
+    # Without a window manager nobody hands out the focus.
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+
+
+def press(d, *names):
+    codes = [d.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
+    for code in codes:
+        xtest.fake_input(d, X.KeyPress, code)
+    for code in reversed(codes):
+        xtest.fake_input(d, X.KeyRelease, code)
+    d.sync()
+
+
+def main(program, screenshot):
+    d = display.Display()
+
+    with Program(program) as run:
+        window = wait_for("the window to map", lambda: main_window(d, run.process.pid))
+        calculate_and_screenshot(d, window, screenshot, *check_placement(d, window))
+        request_close(d, window)
+        run.expect_exit_code_zero("WM_DELETE_WINDOW")
+
+    with Program(program) as run:
+        pid = run.process.pid
+        window = wait_for("the window to map", lambda: main_window(d, pid))
+        focus(d, window)
+        press(d, "Alt_L", "f")
+        wait_for("the File menu to open", lambda: len(windows_of(d, pid)) > 1)
+        press(d, "x")
+        run.expect_exit_code_zero("File, Exit by Alt+F, X")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])

@@ -1,0 +1,194 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <algorithm>
+
+namespace {
+
+QFont pixelFont(const char* family, bool bold)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(11);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* addLabel(
+    QWidget* client, const char* name, const char* caption, const QRect& geometry, QWidget* buddy = nullptr)
+{
+    auto* label = new QLabel(QString::fromLatin1(caption), client);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(geometry);
+    label->setFont(pixelFont("Verdana", true));
+    // Lets screen readers name the edit after its caption.
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent)
+{
+    // Neither face comes with a Linux desktop; DejaVu Sans (fonts-dejavu-core)
+    // is always there and close to Verdana in width.
+    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+
+    // A plain window rather than Qt::Tool: window managers leave utility
+    // windows out of the task bar, and the program must show up there.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Orvelin Rating Calc"));
+    setFont(pixelFont("MS Sans Serif", false));
+    // A top-level window is painted in the window colour unless it fills
+    // its own background.
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    auto* File1 = menuBar()->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    auto* Exit1 = File1->addAction(QStringLiteral("E&xit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+
+    // The controls sit at fixed pixel positions in a 266 x 104 area between
+    // the menu and the 19 pixel status bar.
+    auto* client = new QWidget(this);
+    client->setFixedSize(266, 104);
+    setCentralWidget(client);
+
+    auto* Button1 = new QPushButton(QStringLiteral("Calculate"), client);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(8, 72, 249, 25);
+    Button1->setFont(pixelFont("Verdana", true));
+    // Neither default nor auto-default: Enter never calculates.
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        syncFocus();
+        state_.Button1Click();
+        showState();
+    });
+
+    edits_ = { {
+        { addEdit(client, state_.Edit1, "Edit1", { 8, 24, 41, 19 }), &state_.Edit1 },
+        { addEdit(client, state_.Edit2, "Edit2", { 56, 24, 41, 19 }), &state_.Edit2 },
+        { addEdit(client, state_.Edit3, "Edit3", { 104, 24, 41, 19 }), &state_.Edit3 },
+        { addEdit(client, state_.Edit4, "Edit4", { 192, 24, 65, 19 }), &state_.Edit4 },
+        { addEdit(client, state_.Edit5, "Edit5", { 105, 48, 41, 19 }), &state_.Edit5 },
+    } };
+
+    addLabel(client, "Label1", "Month", { 8, 8, 39, 13 }, edits_[0].edit);
+    addLabel(client, "Label2", "Week", { 56, 8, 36, 13 }, edits_[1].edit);
+    addLabel(client, "Label3", "Day", { 104, 8, 25, 13 }, edits_[2].edit);
+    addLabel(client, "Label4", "Days", { 192, 8, 32, 13 }, edits_[3].edit);
+    addLabel(client, "Label5", "Map Rating:", { 8, 50, 89, 13 }, edits_[4].edit);
+    addLabel(client, "Label6", "%", { 152, 50, 14, 13 });
+    // The caption's colon is punctuation, not part of the field's name.
+    edits_[4].edit->setAccessibleName(QStringLiteral("Map Rating"));
+
+    QWidget::setTabOrder(Button1, edits_[0].edit);
+    for (std::size_t i = 1; i < edits_.size(); ++i)
+        QWidget::setTabOrder(edits_[i - 1].edit, edits_[i].edit);
+
+    auto* StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(19);
+    // A label rather than showMessage(), so that screen readers can read it.
+    statusText_ = new QLabel(StatusBar1);
+    statusText_->setObjectName(QStringLiteral("StatusText"));
+    statusText_->setTextFormat(Qt::PlainText);
+    StatusBar1->addWidget(statusText_, 1);
+    setStatusBar(StatusBar1);
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The edits start empty, so this puts the initial texts in place; setText
+    // raises no textEdited, so no handler runs for them.
+    showState();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    // Placed when first shown rather than when built: by then the platform
+    // window exists and its frame counts in the size being centred.
+    if (!placed_) {
+        placed_ = true;
+        centreOnDesktop();
+    }
+    QMainWindow::showEvent(event);
+}
+
+QLineEdit* TForm1::addEdit(QWidget* client, calc::CalcField& field, const char* name, const QRect& geometry)
+{
+    auto* edit = new QLineEdit(client);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    edit->setFont(pixelFont("Verdana", true));
+    // Flat: a one-pixel line in the text colour instead of a sunken frame.
+    edit->setStyleSheet(QStringLiteral("border: 1px solid palette(text); background: palette(base);"));
+    // A drop lands in an edit that need not hold the focus, and the state
+    // would take it for its own write.
+    edit->setAcceptDrops(false);
+    connect(edit, &QLineEdit::textEdited, this, [this, &field](const QString& text) {
+        // Bytes that are not ASCII are simply not a number to the state.
+        const QByteArray bytes = text.toUtf8();
+        syncFocus();
+        field.setText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        showState();
+    });
+    return edit;
+}
+
+// The state asks for the focus only while a call into it runs, and nothing
+// moves the focus during one, so setting the flags on entry keeps them exact.
+void TForm1::syncFocus()
+{
+    for (const auto& [edit, field] : edits_)
+        field->setFocused(edit->hasFocus());
+}
+
+void TForm1::showState()
+{
+    for (const auto& [edit, field] : edits_) {
+        const QString text = QString::fromUtf8(field->text());
+        // The length limit binds the user only: QLineEdit cuts whatever it is
+        // given to maxLength, so the limit is widened to fit the state's
+        // text, and narrowed again as far as the shown text allows.
+        if (edit->text() != text) {
+            edit->setMaxLength(std::max(edit->maxLength(), static_cast<int>(text.size())));
+            edit->setText(text);
+        }
+        const int limit = std::max(field->maxLength(), static_cast<int>(edit->text().size()));
+        if (edit->maxLength() != limit) {
+            // setMaxLength sets the text afresh, which clears the undo
+            // history and moves the cursor to the end.
+            const int cursor = edit->cursorPosition();
+            edit->setMaxLength(limit);
+            edit->setCursorPosition(cursor);
+        }
+    }
+    statusText_->setText(QString::fromUtf8(state_.StatusLine));
+}
+
+void TForm1::centreOnDesktop()
+{
+    const QRect desktop = screen()->virtualGeometry();
+    const QSize size = frameGeometry().size();
+    move(std::max(0, (desktop.width() - size.width()) / 2),
+        std::max(0, (desktop.height() - size.height()) / 2));
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}

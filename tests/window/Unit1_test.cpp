@@ -7,12 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "window/Unit1.h"
@@ -170,6 +168,13 @@ void Form1Test::layout()
     QCOMPARE(font.pixelSize(), 11);
     const QString shown = QFontInfo(font).family();
     QVERIFY2(shown == family || shown == "DejaVu Sans", qPrintable(shown));
+
+    // Whichever face stands in for the one asked for, captions are not cut.
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        const QFontMetrics metrics(font);
+        QVERIFY(metrics.horizontalAdvance(label->text()) <= geometry.width());
+        QVERIFY(metrics.height() <= geometry.height());
+    }
 
     if (flat) {
         // A flat edit is one ring of a single colour around the field's
@@ -354,9 +359,9 @@ void Form1Test::closingEndsTheProgram()
     QTimer::singleShot(0, form_.get(), [this, byMenu] {
         if (byMenu) {
             QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
-            QWidget* menu = QApplication::activePopupWidget();
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(menu);
-            QCOMPARE(static_cast<QMenu*>(menu)->title(), QString("&File"));
+            QCOMPARE(menu->title(), QString("&File"));
             QTest::keyClick(menu, Qt::Key_X);
         } else {
             // What the window manager's close box asks for.

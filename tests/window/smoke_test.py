@@ -81,6 +81,9 @@ def check_placement(d, window):
           f"menu bar {menu} high")
     if width != CLIENT_WIDTH or not 12 <= menu <= 40:
         sys.exit(f"FAIL: expected {CLIENT_WIDTH} wide and {CLIENT_HEIGHT} high below a menu bar")
+    hints = window.get_wm_normal_hints()
+    if (hints.min_width, hints.min_height) != (width, height) or (hints.max_width, hints.max_height) != (width, height):
+        sys.exit("FAIL: the window manager is not told that the size is fixed")
     expected = (max(0, (screen.width_in_pixels - width) // 2), max(0, (screen.height_in_pixels - height) // 2))
     if (left, top) != expected:
         sys.exit(f"FAIL: expected the window at {expected[0]},{expected[1]}")

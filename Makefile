@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 PRESET ?= release
 
-.PHONY: run test build deps
+.PHONY: run test build deps package bench
 
 run: build
 	build/$(PRESET)/window/orvelin-rating-calc
@@ -16,3 +16,12 @@ build: deps
 
 deps:
 	tools/install-deps build
+
+# The Debian package, in build/$(PRESET).
+package: build
+	tools/install-deps package
+	cmake --build --preset $(PRESET) --target package
+
+bench: build
+	tools/install-deps bench
+	bench/startup build/$(PRESET)/window/orvelin-rating-calc

@@ -12,12 +12,16 @@ add_link_options(LINKER:-z,relro,-z,now)
 
 add_compile_options(-fstack-protector-strong -Wformat -Wformat-security)
 
-# glibc's fortified functions need the optimiser's object-size analysis and
-# warn (an error under -Werror) when built without it, so Debug builds go
-# without. AddressSanitizer does not support fortification either (it misses
-# or misreports faults inside fortified calls), so the sanitizer and fuzzing
-# builds go without as well.
-if(NOT CALC_FUZZ AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
-  add_compile_options(
-    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+# glibc fortifies calls only in optimised code, where the optimiser knows the
+# sizes of the buffers, and older glibc versions warn (an error under -Werror)
+# when asked to without -O; so only the optimised configurations get it.
+# AddressSanitizer does not support fortification either (it misses or
+# misreports faults inside fortified calls), so sanitizer builds, the fuzzing
+# one among them, go without. CALC_FORTIFY tells the hardening test whether to
+# look for fortified calls.
+set(CALC_FORTIFY OFF)
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$"
+   AND NOT CALC_FUZZ AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  set(CALC_FORTIFY ON)
+  add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
 endif()

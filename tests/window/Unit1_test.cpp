@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -32,6 +33,8 @@ private slots:
     void layout_data();
     void layout();
     void background();
+    void palettes_data();
+    void palettes();
     void tabOrder();
     void typing_data();
     void typing();
@@ -208,6 +211,52 @@ void Form1Test::background()
     const int menu = form_->menuWidget()->height();
     for (const QPoint free : { QPoint(200, 60), QPoint(2, 100), QPoint(260, 115) })
         QCOMPARE(image.pixelColor(free + QPoint(0, menu)), palette.color(QPalette::Button));
+}
+
+void Form1Test::palettes_data()
+{
+    QTest::addColumn<QPalette>("palette");
+
+    QTest::newRow("light") << QApplication::style()->standardPalette();
+    // What a dark desktop theme hands the program.
+    QPalette dark;
+    for (const auto& [role, colour] :
+        { std::pair { QPalette::Window, 0x303030 }, { QPalette::Button, 0x3a3a3a },
+            { QPalette::Base, 0x1e1e1e }, { QPalette::AlternateBase, 0x262626 },
+            { QPalette::WindowText, 0xeeeeee }, { QPalette::ButtonText, 0xeeeeee },
+            { QPalette::Text, 0xf0f0f0 }, { QPalette::Light, 0x505050 }, { QPalette::Midlight, 0x444444 },
+            { QPalette::Mid, 0x2c2c2c }, { QPalette::Dark, 0x202020 }, { QPalette::Shadow, 0x000000 } })
+        dark.setColor(role, QColor::fromRgb(static_cast<QRgb>(colour)));
+    QTest::newRow("dark") << dark;
+}
+
+// Every colour comes from the palette the desktop gives, so a dark theme
+// gives a dark window with light text; the grabs are kept to look at.
+void Form1Test::palettes()
+{
+    QFETCH(QPalette, palette);
+
+    // As at start-up: the desktop's palette is in place before the window.
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    TForm1 form;
+    form.show();
+    const QImage image = form.grab().toImage();
+    QApplication::setPalette(before);
+    const QString path
+        = QCoreApplication::applicationDirPath() + "/screenshot-" + QTest::currentDataTag() + ".png";
+    QVERIFY(image.save(path));
+
+    const QPoint belowMenu(0, form.menuWidget()->height());
+    const auto colourAt = [&](int x, int y) { return image.pixelColor(QPoint(x, y) + belowMenu); };
+    QCOMPARE(colourAt(220, 56), palette.color(QPalette::Button)); // free area beside "%"
+    QCOMPARE(colourAt(250, 33), palette.color(QPalette::Base)); // inside Days, right of its digit
+    QCOMPARE(colourAt(192, 33), palette.color(QPalette::Text)); // Days' border
+    bool captionDrawn = false; // "Month" in the label colour
+    for (int x = 8; x < 47 && !captionDrawn; ++x)
+        for (int y = 8; y < 21 && !captionDrawn; ++y)
+            captionDrawn = colourAt(x, y) == palette.color(QPalette::WindowText);
+    QVERIFY(captionDrawn);
 }
 
 void Form1Test::tabOrder()

@@ -2,6 +2,7 @@
 xvfb-run: no window manager, so the window has no frame) and checks that its
 window maps at the right size, centred, and that it ends with exit code 0
 both on a close request from outside and on File, Exit typed as Alt+F, X.
+At a scale factor of 2 the whole window must be exactly twice the size.
 
 Usage: smoke_test.py PROGRAM SCREENSHOT.png
 """
@@ -48,8 +49,8 @@ def main_window(d, pid):
 
 
 class Program:
-    def __init__(self, path):
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    def __init__(self, path, scale=1):
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(scale))
         self.process = subprocess.Popen([path], env=env)
 
     def __enter__(self):
@@ -70,24 +71,27 @@ class Program:
         print(f"ok: {how} ended the program with exit code 0")
 
 
-def check_placement(d, window):
+def check_placement(d, window, scale=1):
+    """Checks size and centring; returns the window's area and its menu bar's height."""
     screen = d.screen()
     geometry = window.get_geometry()
     origin = window.translate_coords(screen.root, 0, 0)
     left, top = -origin.x, -origin.y
     width, height = geometry.width, geometry.height
-    menu = height - CLIENT_HEIGHT
-    print(f"window {width}x{height} at {left},{top} on a {screen.width_in_pixels}x{screen.height_in_pixels} screen; "
-          f"menu bar {menu} high")
-    if width != CLIENT_WIDTH or not 12 <= menu <= 40:
-        sys.exit(f"FAIL: expected {CLIENT_WIDTH} wide and {CLIENT_HEIGHT} high below a menu bar")
+    menu = height - CLIENT_HEIGHT * scale
+    print(f"at scale {scale}: window {width}x{height} at {left},{top} on a "
+          f"{screen.width_in_pixels}x{screen.height_in_pixels} screen; menu bar {menu} high")
+    if width != CLIENT_WIDTH * scale or not 12 * scale <= menu <= 40 * scale:
+        sys.exit(f"FAIL: expected {CLIENT_WIDTH * scale} wide and {CLIENT_HEIGHT * scale} high below a menu bar")
     hints = window.get_wm_normal_hints()
     if (hints.min_width, hints.min_height) != (width, height) or (hints.max_width, hints.max_height) != (width, height):
         sys.exit("FAIL: the window manager is not told that the size is fixed")
     expected = (max(0, (screen.width_in_pixels - width) // 2), max(0, (screen.height_in_pixels - height) // 2))
-    if (left, top) != expected:
+    # Qt places windows in logical pixels, so a scaled window can only land
+    # on a multiple of the scale: centred to within one logical pixel.
+    if abs(left - expected[0]) >= scale or abs(top - expected[1]) >= scale:
         sys.exit(f"FAIL: expected the window at {expected[0]},{expected[1]}")
-    return left, top, width, height
+    return (left, top, width, height), menu
 
 
 def capture(path, left, top, width, height):
@@ -139,9 +143,19 @@ def main(program, screenshot):
 
     with Program(program) as run:
         window = wait_for("the window to map", lambda: main_window(d, run.process.pid))
-        calculate_and_screenshot(d, window, screenshot, *check_placement(d, window))
+        area, menu = check_placement(d, window)
+        calculate_and_screenshot(d, window, screenshot, *area)
         request_close(d, window)
         run.expect_exit_code_zero("WM_DELETE_WINDOW")
+
+    with Program(program, scale=2) as run:
+        window = wait_for("the window to map", lambda: main_window(d, run.process.pid))
+        area, scaled_menu = check_placement(d, window, scale=2)
+        if scaled_menu != 2 * menu:
+            sys.exit(f"FAIL: the menu bar is {scaled_menu} high at scale 2, not twice {menu}")
+        calculate_and_screenshot(d, window, screenshot.replace(".png", "-scale2.png"), *area)
+        request_close(d, window)
+        run.expect_exit_code_zero("WM_DELETE_WINDOW at scale 2")
 
     with Program(program) as run:
         pid = run.process.pid

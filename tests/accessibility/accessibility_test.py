@@ -114,9 +114,12 @@ class Desktop:
             return ""
 
     def start(self):
+        # Without -noreset the server resets whenever its last client leaves,
+        # which drops the accessibility bus's address from the root window and
+        # refuses the clients that connect meanwhile.
         display = self.spawn_and_read_line(
             "Xvfb", lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", "1024x768x24",
-                                "-nolisten", "tcp"])
+                                "-nolisten", "tcp", "-noreset"])
         self.env["DISPLAY"] = ":" + display
         address = self.spawn_and_read_line(
             "session-bus", lambda fd: ["dbus-daemon", "--session", "--nofork",
@@ -413,7 +416,12 @@ def main():
     desktop = Desktop()
     failed = []
     try:
-        desktop.start()
+        try:
+            desktop.start()
+        except Exception:
+            for name, _ in desktop.procs:
+                print(f"{name} output:\n{desktop.tail(name)}", flush=True)
+            raise
         for run in SCENARIOS:
             app = App(desktop, program)
             try:

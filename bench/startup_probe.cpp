@@ -1,29 +1,31 @@
 // Start-up and keystroke benchmark for X11 programs, run by bench/startup.
 //
-// On a private Xvfb it starts each program in turn, round after round
-// (A B C A B C ...), and takes from a clock read just before the exec:
+// On a private Xvfb, with a private session bus as a desktop would have, it
+// starts each program in turn, round after round (A B C A B C ...), and takes
+// from a clock read just before the exec:
 //  - first paint: the first DamageNotify on any window the program created;
 //  - last paint: the last DamageNotify in the second after the first paint;
-//  - RSS: VmRSS of the process one second after the first paint.
+// and one second after the first paint the CPU time the process has used and
+// its resident memory (VmRSS, and RssAnon, the part no other process shares).
 // It then starts the first program once more, clicks into one of its fields
 // and measures, for each synthetic key press, the time from the XTest request
 // to the next DamageNotify of the window.
 //
 // Every process it starts is ended by its pid, on success, on error and on
-// SIGINT/SIGTERM, and every wait has a deadline.
+// SIGINT/SIGTERM/SIGHUP, and every wait has a deadline.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <set>
@@ -57,19 +59,25 @@ Nanos now()
     return ts.tv_sec * kSecond + ts.tv_nsec;
 }
 
-// The processes to end if a signal arrives; only async-signal-safe calls
-// touch them in the handler.
-volatile sig_atomic_t g_xvfb = 0;
-volatile sig_atomic_t g_program = 0;
+// Set by SIGINT, SIGTERM or SIGHUP; every wait checks it and unwinds, so that
+// the processes and files made so far are cleaned up on the way out.
+volatile sig_atomic_t g_interrupted = 0;
 
 void onSignal(int)
 {
-    if (g_program > 0)
-        kill(g_program, SIGKILL);
-    if (g_xvfb > 0)
-        kill(g_xvfb, SIGTERM);
-    _exit(130);
+    g_interrupted = 1;
 }
+
+void checkInterrupted()
+{
+    if (g_interrupted)
+        throw std::runtime_error("interrupted");
+}
+
+// The processes to end if the X connection breaks, when Xlib allows no
+// unwinding.
+pid_t g_program = 0;
+pid_t g_bus = 0;
 
 // Ends a process started here: a polite SIGTERM, then SIGKILL if it is still
 // there after three seconds.
@@ -83,6 +91,7 @@ void stop(pid_t pid)
             return;
         usleep(5000);
     }
+    std::fprintf(stderr, "startup_probe: pid %d ignored SIGTERM; killing it\n", static_cast<int>(pid));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
@@ -113,33 +122,127 @@ pid_t spawn(const std::vector<std::string>& args, char* const* envp, const std::
     return pid;
 }
 
-// Lets Xvfb pick a free display itself (-displayfd) rather than guessing one
-// that another server might take in between. The pipe's write end reaches
-// Xvfb because it is not close-on-exec.
-int startXvfb(const std::string& log)
+// Starts a server that reports where it listens by writing one line to the
+// file descriptor named in its arguments as "{fd}"; returns its pid and line.
+std::pair<pid_t, std::string> startServer(
+    std::vector<std::string> args, char* const* envp, const std::string& log)
 {
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
+    // The write end reaches the server because it is not close-on-exec.
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    g_xvfb = spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                       "-nolisten", "tcp", "-noreset" },
-        environ, log);
+    for (auto& arg : args)
+        if (const auto at = arg.find("{fd}"); at != std::string::npos)
+            arg.replace(at, 4, std::to_string(fds[1]));
+    pid_t pid = 0;
+    try {
+        pid = spawn(args, envp, log);
+    } catch (...) {
+        close(fds[0]);
+        close(fds[1]);
+        throw;
+    }
     close(fds[1]);
-    std::string number;
-    for (const Nanos deadline = now() + 15 * kSecond; number.empty() || number.back() != '\n';) {
-        const Nanos left = deadline - now();
-        pollfd pfd { fds[0], POLLIN, 0 };
-        if (left <= 0 || poll(&pfd, 1, static_cast<int>(left / kMs) + 1) <= 0)
-            throw std::runtime_error("Xvfb did not report a display within 15 s (see " + log + ")");
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1)
-            throw std::runtime_error("Xvfb exited at start (see " + log + ")");
-        number += c;
+    std::string line;
+    try {
+        for (const Nanos deadline = now() + 15 * kSecond; line.empty() || line.back() != '\n';) {
+            checkInterrupted();
+            const Nanos left = deadline - now();
+            pollfd pfd { fds[0], POLLIN, 0 };
+            if (left <= 0)
+                throw std::runtime_error(args[0] + " did not start within 15 s (see " + log + ")");
+            if (poll(&pfd, 1, static_cast<int>(std::min<Nanos>(left / kMs + 1, 100))) <= 0)
+                continue;
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1)
+                throw std::runtime_error(args[0] + " exited at start (see " + log + ")");
+            line += c;
+        }
+    } catch (...) {
+        close(fds[0]);
+        stop(pid);
+        throw;
     }
     close(fds[0]);
-    return std::stoi(number);
+    line.pop_back();
+    return { pid, line };
 }
+
+// What the programs run in: a private X server and session bus, and a private
+// XDG_RUNTIME_DIR, all removed again by the destructor.
+class Session {
+public:
+    explicit Session(const std::string& log)
+    {
+        char dir[] = "/tmp/orvelin-bench-XXXXXX";
+        if (!mkdtemp(dir))
+            throw std::runtime_error("cannot make a runtime directory");
+        runtimeDir_ = dir;
+        try {
+            // Xvfb picks a free display itself rather than one guessed here
+            // that another server might take in between.
+            auto [xvfb, display] = startServer({ "Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24",
+                                                   "-nolisten", "tcp", "-noreset" },
+                environ, log);
+            xvfb_ = xvfb;
+            display_ = ":" + display;
+            // Without a session bus libdbus would launch one for every Qt start
+            // and leave it running. This one activates no services, so no
+            // process starts behind the probe's back.
+            const std::string config = runtimeDir_ + "/bus.conf";
+            std::ofstream(config) << "<busconfig><type>session</type><listen>unix:dir=" << runtimeDir_
+                                  << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                                     "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+            auto [bus, address] = startServer(
+                { "dbus-daemon", "--config-file=" + config, "--nofork", "--print-address={fd}" }, environ,
+                log);
+            bus_ = g_bus = bus;
+
+            for (char** e = environ; *e; ++e) {
+                const std::string entry = *e;
+                const auto name = entry.substr(0, entry.find('='));
+                if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM"
+                    && name != "DBUS_SESSION_BUS_ADDRESS" && name != "XDG_RUNTIME_DIR")
+                    env_.push_back(entry);
+            }
+            env_.push_back("DISPLAY=" + display_);
+            env_.push_back("QT_QPA_PLATFORM=xcb");
+            env_.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
+            env_.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+            for (auto& entry : env_)
+                envp_.push_back(entry.data());
+            envp_.push_back(nullptr);
+        } catch (...) {
+            cleanUp();
+            throw;
+        }
+    }
+    ~Session() { cleanUp(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const std::string& display() const { return display_; }
+    char* const* environment() const { return envp_.data(); }
+
+private:
+    void cleanUp()
+    {
+        stop(bus_);
+        stop(xvfb_);
+        bus_ = xvfb_ = g_bus = 0;
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir_, ignored);
+    }
+
+    std::string runtimeDir_;
+    pid_t xvfb_ = 0;
+    pid_t bus_ = 0;
+    std::string display_;
+    std::vector<std::string> env_;
+    std::vector<char*> envp_;
+};
 
 int ignoreXError(Display*, XErrorEvent*)
 {
@@ -148,11 +251,13 @@ int ignoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
-// Xlib exits the process when the connection breaks; take the program along.
+// Xlib ends the process when the connection breaks; take the others along.
 int onXConnectionLost(Display*)
 {
     if (g_program > 0)
         kill(g_program, SIGKILL);
+    if (g_bus > 0)
+        kill(g_bus, SIGTERM);
     std::fprintf(stderr, "startup_probe: lost the connection to Xvfb\n");
     _exit(1);
 }
@@ -169,55 +274,67 @@ Percentiles percentiles(std::vector<double> v)
     return { rank(0.50), rank(0.90), rank(0.99), v.back() };
 }
 
-long rssKiB(pid_t pid)
+// A field of /proc/PID/status in MiB, such as VmRSS or RssAnon.
+double statusMiB(pid_t pid, const std::string& field)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    throw std::runtime_error("no VmRSS for pid " + std::to_string(pid));
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1)) / 1024.0;
+    throw std::runtime_error("no " + field + " for pid " + std::to_string(pid));
+}
+
+// CPU time used so far by the threads of a process, in ms. Unlike the wall
+// clock it hardly depends on what else the machine is doing.
+double cpuMs(pid_t pid)
+{
+    double ns = 0;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ignored; // a thread may end while the list is read
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double runtime = 0;
+        if (schedstat >> runtime)
+            ns += runtime;
+    }
+    return ns / double(kMs);
 }
 
 class Screen {
 public:
-    Screen(int display, const std::string& log)
+    Screen(const Session& session, const std::string& log)
         : log_(log)
+        , envp_(session.environment())
     {
-        name_ = ":" + std::to_string(display);
-        dpy_ = XOpenDisplay(name_.c_str());
+        dpy_ = XOpenDisplay(session.display().c_str());
         if (!dpy_)
-            throw std::runtime_error("cannot open display " + name_);
+            throw std::runtime_error("cannot open display " + session.display());
         XSetErrorHandler(ignoreXError);
         XSetIOErrorHandler(onXConnectionLost);
         int error = 0;
         int major = 0;
         int minor = 0;
-        if (!XDamageQueryExtension(dpy_, &damageEvent_, &error))
-            throw std::runtime_error("the X server has no DAMAGE extension");
-        if (!XTestQueryExtension(dpy_, &error, &error, &major, &minor))
-            throw std::runtime_error("the X server has no XTEST extension");
+        if (!XDamageQueryExtension(dpy_, &damageEvent_, &error)
+            || !XTestQueryExtension(dpy_, &error, &error, &major, &minor)) {
+            XCloseDisplay(dpy_);
+            throw std::runtime_error("the X server lacks the DAMAGE or XTEST extension");
+        }
         root_ = DefaultRootWindow(dpy_);
         XSelectInput(dpy_, root_, SubstructureNotifyMask);
+        parkPointer();
         XSync(dpy_, False);
-
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0
-                && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
-                env_.push_back(entry);
-        }
-        env_.push_back("DISPLAY=" + name_);
-        env_.push_back("QT_QPA_PLATFORM=xcb");
-        for (auto& entry : env_)
-            envp_.push_back(entry.data());
-        envp_.push_back(nullptr);
     }
-    ~Screen() { XCloseDisplay(dpy_); }
+    ~Screen()
+    {
+        stop(pid_);
+        g_program = 0;
+        XCloseDisplay(dpy_);
+    }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
     struct Start {
-        double firstPaintMs, lastPaintMs, rssMiB;
+        double firstPaintMs, lastPaintMs, cpuMs, rssMiB, anonMiB;
     };
 
     // One cold start, measured and ended.
@@ -226,9 +343,8 @@ public:
         launch(path);
         const Nanos oneSecondOn = firstPaint_ + kSecond;
         pumpUntil(oneSecondOn, [] { return false; });
-        const double rss = rssKiB(pid_) / 1024.0;
         const Start start { (firstPaint_ - started_) / double(kMs), (lastPaint_ - started_) / double(kMs),
-            rss };
+            cpuMs(pid_), statusMiB(pid_, "VmRSS"), statusMiB(pid_, "RssAnon") };
         end();
         return start;
     }
@@ -293,7 +409,7 @@ private:
         top_ = 0;
         firstPaint_ = lastPaint_ = 0;
         started_ = now();
-        pid_ = spawn({ path }, envp_.data(), log_);
+        pid_ = spawn({ path }, envp_, log_);
         g_program = pid_;
         pumpUntil(started_ + kPaintTimeout, [&] { return firstPaint_ != 0 || exited(pid_); });
         if (!firstPaint_) {
@@ -314,6 +430,15 @@ private:
         XSync(dpy_, False);
         usleep(100'000);
         drain();
+    }
+
+    // Xvfb starts with the pointer in the middle of the screen, where a centred
+    // window would find it and load a cursor theme at start-up that a window
+    // elsewhere would not; the corner keeps every start alike.
+    void parkPointer()
+    {
+        XTestFakeMotionEvent(dpy_, -1, DisplayWidth(dpy_, DefaultScreen(dpy_)) - 1,
+            DisplayHeight(dpy_, DefaultScreen(dpy_)) - 1, CurrentTime);
     }
 
     void tap(KeySym key)
@@ -374,6 +499,7 @@ private:
     template <typename Done> void pumpUntil(Nanos deadline, Done done)
     {
         for (;;) {
+            checkInterrupted();
             const Nanos at = now();
             while (XPending(dpy_)) {
                 XEvent event;
@@ -398,12 +524,10 @@ private:
     }
 
     std::string log_;
-    std::string name_;
+    char* const* envp_;
     Display* dpy_ = nullptr;
     Window root_ = 0;
     int damageEvent_ = 0;
-    std::vector<std::string> env_;
-    std::vector<char*> envp_;
 
     pid_t pid_ = 0;
     Nanos started_ = 0;
@@ -415,7 +539,7 @@ private:
 
 struct Program {
     std::string name, path;
-    std::vector<double> firstPaint, lastPaint, rss;
+    std::vector<double> firstPaint, lastPaint, cpu, rss, anon;
 };
 
 struct Options {
@@ -456,7 +580,7 @@ Options parse(int argc, char** argv)
         else if (arg == "--log" && hasValue)
             o.log = argv[++i];
         else if (const auto eq = arg.find('='); eq != std::string::npos && eq > 0)
-            o.programs.push_back({ arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {} });
+            o.programs.push_back({ arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}, {}, {} });
         else
             usage();
     }
@@ -475,25 +599,32 @@ void measureAndReport(Screen& screen, Options& o)
                 continue;
             p.firstPaint.push_back(start.firstPaintMs);
             p.lastPaint.push_back(start.lastPaintMs);
+            p.cpu.push_back(start.cpuMs);
             p.rss.push_back(start.rssMiB);
+            p.anon.push_back(start.anonMiB);
         }
     }
 
-    std::printf("\nStart-up: exec to paint (ms), resident memory 1 s after first paint (MiB); %d runs each\n",
+    std::printf(
+        "\nStart-up over %d runs each: exec to first and to last paint (ms); CPU time used, resident\n"
+        "memory and its anonymous part, all 1 s after the first paint (ms, MiB)\n",
         o.runs);
-    std::printf("%-22s %10s %10s %10s %10s\n", "program", "first p50", "first p90", "last p50", "RSS p50");
+    std::printf("%-20s %9s %9s %9s %9s %9s %9s\n", "program", "first p50", "first p90", "last p50", "CPU p50",
+        "RSS p50", "anon p50");
     std::vector<double> first;
+    std::vector<double> cpu;
     std::vector<double> rss;
     for (const auto& p : programs) {
         const auto paint = percentiles(p.firstPaint);
         first.push_back(paint.p50);
+        cpu.push_back(percentiles(p.cpu).p50);
         rss.push_back(percentiles(p.rss).p50);
-        std::printf("%-22s %10.1f %10.1f %10.1f %10.1f\n", p.name.c_str(), paint.p50, paint.p90,
-            percentiles(p.lastPaint).p50, rss.back());
+        std::printf("%-20s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", p.name.c_str(), paint.p50, paint.p90,
+            percentiles(p.lastPaint).p50, cpu.back(), rss.back(), percentiles(p.anon).p50);
     }
     for (std::size_t i = 1; i < programs.size(); ++i)
-        std::printf("ratio %s / %s: first paint %.2f, RSS %.2f\n", programs[0].name.c_str(),
-            programs[i].name.c_str(), first[0] / first[i], rss[0] / rss[i]);
+        std::printf("ratio %s / %s: first paint %.2f, CPU %.2f, RSS %.2f\n", programs[0].name.c_str(),
+            programs[i].name.c_str(), first[0] / first[i], cpu[0] / cpu[i], rss[0] / rss[i]);
     std::fflush(stdout);
 
     const auto keys = percentiles(screen.measureKeys(programs[0].path, o.clickX, o.clickY, o.keys));
@@ -514,20 +645,17 @@ void measureAndReport(Screen& screen, Options& o)
 int run(int argc, char** argv)
 {
     Options options = parse(argc, argv);
-    const int display = startXvfb(options.log);
-    std::printf("Xvfb on :%d, 1280x1024x24; %d warm-up round(s), then %d measured rounds of", display,
-        options.warmup, options.runs);
+    const Session session(options.log);
+    std::printf("Xvfb on %s, 1280x1024x24; %d warm-up round(s), then %d measured rounds of",
+        session.display().c_str(), options.warmup, options.runs);
     for (const auto& p : options.programs)
         std::printf(" %s", p.name.c_str());
     std::printf("\n");
     std::fflush(stdout);
-    {
-        // Closed before Xvfb stops: a broken connection would end the probe.
-        Screen screen(display, options.log);
-        measureAndReport(screen, options);
-    }
-    stop(g_xvfb);
-    g_xvfb = 0;
+    // Declared after the session, so closed before Xvfb stops: a broken
+    // connection would end the probe.
+    Screen screen(session, options.log);
+    measureAndReport(screen, options);
     return 0;
 }
 
@@ -542,8 +670,6 @@ int main(int argc, char** argv)
         return run(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "startup_probe: %s\n", e.what());
-        if (g_xvfb > 0)
-            stop(g_xvfb);
         return 1;
     }
 }

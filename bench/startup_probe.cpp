@@ -543,7 +543,7 @@ struct Program {
 };
 
 struct Options {
-    int runs = 15;
+    int runs = 30;
     int warmup = 2;
     int keys = 200;
     int clickX = 0;

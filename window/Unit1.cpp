@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -20,6 +21,23 @@ QFont pixelFont(const char* family, bool bold)
     return font;
 }
 
+// Flat: a one-pixel line in the text colour around the base colour, instead
+// of the style's sunken frame. Drawn here rather than by a style sheet, which
+// would be parsed and applied to each edit at start-up.
+class FlatEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 QLabel* addLabel(
     QWidget* client, const char* name, const char* caption, const QRect& geometry, QWidget* buddy = nullptr)
 {
@@ -28,7 +46,6 @@ QLabel* addLabel(
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(geometry);
-    label->setFont(pixelFont("Verdana", true));
     // Lets screen readers name the edit after its caption.
     label->setBuddy(buddy);
     return label;
@@ -64,12 +81,13 @@ TForm1::TForm1(QWidget* parent)
     // the menu and the 19 pixel status bar.
     auto* client = new QWidget(this);
     client->setFixedSize(266, 104);
+    // Labels, edits and the button take their font from here.
+    client->setFont(pixelFont("Verdana", true));
     setCentralWidget(client);
 
     auto* Button1 = new QPushButton(QStringLiteral("Calculate"), client);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(8, 72, 249, 25);
-    Button1->setFont(pixelFont("Verdana", true));
     // Neither default nor auto-default: Enter never calculates.
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, [this] {
@@ -130,12 +148,11 @@ void TForm1::showEvent(QShowEvent* event)
 
 QLineEdit* TForm1::addEdit(QWidget* client, calc::CalcField& field, const char* name, const QRect& geometry)
 {
-    auto* edit = new QLineEdit(client);
+    auto* edit = new FlatEdit(client);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(geometry);
-    edit->setFont(pixelFont("Verdana", true));
-    // Flat: a one-pixel line in the text colour instead of a sunken frame.
-    edit->setStyleSheet(QStringLiteral("border: 1px solid palette(text); background: palette(base);"));
+    edit->setFrame(false);
+    edit->setTextMargins(2, 1, 1, 1);
     // A drop lands in an edit that need not hold the focus, and the state
     // would take it for its own write.
     edit->setAcceptDrops(false);

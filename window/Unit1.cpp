@@ -71,6 +71,9 @@ TForm1::TForm1(QWidget* parent)
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
+    // The menu is part of the window's fixed layout, also on desktops that
+    // would move it to a global menu bar.
+    menuBar()->setNativeMenuBar(false);
     auto* File1 = menuBar()->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
     auto* Exit1 = File1->addAction(QStringLiteral("E&xit"));

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
@@ -118,6 +119,7 @@ void Form1Test::startUp()
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
     // Everything under the menu bar is 266 x 123, and the user cannot resize.
+    QVERIFY(!form_->menuBar()->isNativeMenuBar());
     const QWidget* menu = form_->menuWidget();
     QCOMPARE(menu->geometry(), QRect(0, 0, 266, menu->height()));
     QCOMPARE(form_->size(), QSize(266, menu->height() + 123));

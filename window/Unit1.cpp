@@ -91,8 +91,9 @@ TForm1::TForm1(QWidget* parent)
     auto* Button1 = new QPushButton(QStringLiteral("Calculate"), client);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(8, 72, 249, 25);
-    // Neither default nor auto-default: Enter never calculates.
-    Button1->setAutoDefault(false);
+    // Enter presses the button while it holds the focus, as Space does. A
+    // main window has no default button, so Enter in a field never reaches it.
+    Button1->setAutoDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] {
         syncFocus();
         state_.Button1Click();

@@ -324,13 +324,22 @@ void Form1Test::calculate()
     QCOMPARE(control<QLineEdit>("Edit5")->text(), QString("5"));
     QCOMPARE(status(), QString(" Points:  171  Score:  8"));
 
+    // Enter presses the focused button too.
+    tabTo(4);
+    type("\b160");
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focused(), control("Button1"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(status(), QString(" Points:  100  Score:  5"));
+
     // Without a rating Calculate clears the status line.
     QTest::mouseClick(control("Edit5"), Qt::LeftButton);
     QTest::keySequence(focused(), QKeySequence::SelectAll);
     QTest::keyClick(focused(), Qt::Key_Backspace);
     QTest::mouseClick(control("Button1"), Qt::LeftButton);
     QCOMPARE(status(), QString());
-    QCOMPARE(texts(), QStringList({ "2", "1", "1", "29", "" }));
+    QCOMPARE(texts(), QStringList({ "6", "3", "6", "160", "" }));
 }
 
 void Form1Test::limitBindsOnlyTheUser()

@@ -29,6 +29,8 @@ namespace {
         return { significand + 1, exponent };
     }
 
+    // How a fraction numerator / denominator (below 1, denominator at most
+    // 2^32) compares with one half: < 0, 0 or > 0.
     int CompareWithHalf(std::uint64_t numerator, std::uint64_t denominator)
     {
         const std::uint64_t twice = numerator * 2;
@@ -71,9 +73,8 @@ namespace {
         const int dropped = 64 - std::countl_zero(high);
         const std::uint64_t kept = (high << (64 - dropped)) | (low >> dropped);
         const std::uint64_t rest = low & ((std::uint64_t { 1 } << dropped) - 1);
-        const std::uint64_t halfway = std::uint64_t { 1 } << (dropped - 1);
-        const int fractionVsHalf = rest > halfway ? 1 : (rest == halfway ? 0 : -1);
-        return RoundToNearestEven(kept, fractionVsHalf, x.exponent + dropped);
+        return RoundToNearestEven(
+            kept, CompareWithHalf(rest, std::uint64_t { 1 } << dropped), x.exponent + dropped);
     }
 
     // floor(x), or ceil(x) when roundUp. Any int32 operands keep x below 2^56,
@@ -125,10 +126,8 @@ std::int32_t ScoreForPoints(std::int32_t points, std::int32_t ratingPercent)
     if (points == 0 || ratingPercent == 0)
         return 0;
     const bool negative = (points < 0) != (ratingPercent < 0);
-    const auto magnitude = [](std::int32_t v) {
-        const auto bits = static_cast<std::uint32_t>(v);
-        return v < 0 ? 0u - bits : bits;
-    };
+    // AbsInt leaves -2^31 as it is, whose bits read unsigned are its magnitude.
+    const auto magnitude = [](std::int32_t v) { return static_cast<std::uint32_t>(AbsInt(v)); };
     const Extended ratio = PercentToExtended(magnitude(ratingPercent));
     const Extended product = MultiplyExtended(magnitude(points), ratio);
     const std::uint64_t whole = IntegerPart(product, negative);

@@ -5,3 +5,4 @@
 #include "calc_state.h"
 #include "field_values.h"
 #include "rules.h"
+#include "user_edit.h"

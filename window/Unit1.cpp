@@ -1,11 +1,11 @@
 #include "Unit1.h"
 
+#include "FieldEdit.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -20,23 +20,6 @@ QFont pixelFont(const char* family, bool bold)
     font.setBold(bold);
     return font;
 }
-
-// Flat: a one-pixel line in the text colour around the base colour, instead
-// of the style's sunken frame. Drawn here rather than by a style sheet, which
-// would be parsed and applied to each edit at start-up.
-class FlatEdit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QLineEdit::paintEvent(event);
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-};
 
 QLabel* addLabel(
     QWidget* client, const char* name, const char* caption, const QRect& geometry, QWidget* buddy = nullptr)
@@ -95,7 +78,6 @@ TForm1::TForm1(QWidget* parent)
     // main window has no default button, so Enter in a field never reaches it.
     Button1->setAutoDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] {
-        syncFocus();
         state_.Button1Click();
         showState();
     });
@@ -150,54 +132,24 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
 }
 
-QLineEdit* TForm1::addEdit(QWidget* client, calc::CalcField& field, const char* name, const QRect& geometry)
+FieldEdit* TForm1::addEdit(QWidget* client, calc::CalcField& field, const char* name, const QRect& geometry)
 {
-    auto* edit = new FlatEdit(client);
+    auto* edit = new FieldEdit(field.maxLength(), client);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(geometry);
-    edit->setFrame(false);
-    edit->setTextMargins(2, 1, 1, 1);
-    // A drop lands in an edit that need not hold the focus, and the state
-    // would take it for its own write.
-    edit->setAcceptDrops(false);
-    connect(edit, &QLineEdit::textEdited, this, [this, &field](const QString& text) {
+    connect(edit, &FieldEdit::userEdited, this, [this, edit, &field](const QString& text) {
         // Bytes that are not ASCII are simply not a number to the state.
         const QByteArray bytes = text.toUtf8();
-        syncFocus();
-        field.setText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        showState();
+        calc::TypeInto(field, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        showState(edit);
     });
     return edit;
 }
 
-// The state asks for the focus only while a call into it runs, and nothing
-// moves the focus during one, so setting the flags on entry keeps them exact.
-void TForm1::syncFocus()
+void TForm1::showState(const FieldEdit* editing)
 {
     for (const auto& [edit, field] : edits_)
-        field->setFocused(edit->hasFocus());
-}
-
-void TForm1::showState()
-{
-    for (const auto& [edit, field] : edits_) {
-        const QString text = QString::fromUtf8(field->text());
-        // The length limit binds the user only: QLineEdit cuts whatever it is
-        // given to maxLength, so the limit is widened to fit the state's
-        // text, and narrowed again as far as the shown text allows.
-        if (edit->text() != text) {
-            edit->setMaxLength(std::max(edit->maxLength(), static_cast<int>(text.size())));
-            edit->setText(text);
-        }
-        const int limit = std::max(field->maxLength(), static_cast<int>(edit->text().size()));
-        if (edit->maxLength() != limit) {
-            // setMaxLength sets the text afresh, which clears the undo
-            // history and moves the cursor to the end.
-            const int cursor = edit->cursorPosition();
-            edit->setMaxLength(limit);
-            edit->setCursorPosition(cursor);
-        }
-    }
+        edit->showWritten(QString::fromUtf8(field->text()), edit == editing);
     statusText_->setText(QString::fromUtf8(state_.StatusLine));
 }
 

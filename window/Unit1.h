@@ -1,13 +1,12 @@
 // The calculator's only window.
 //
-// TForm1 owns the calculator state and one control per field, and decides
-// nothing itself: every user edit of an edit control is handed to its
-// CalcField as UTF-8 bytes, a press of Calculate to Button1Click, and the
-// window then shows whatever texts the state holds. Before each such call the
-// fields' focus flags are set from the edits' keyboard focus, which is how the
-// state tells the user's typing from its own writes. Texts the state wrote go
-// into the controls without raising textEdited, so they never come back as
-// user edits.
+// TForm1 owns the calculator state and one FieldEdit per field, and decides
+// nothing itself. Every change of an edit's text that the state did not
+// write is a user edit: it goes to its CalcField as UTF-8 bytes, once, with
+// that field marked as focused and no other, whether or not the window is
+// active; that is how the state tells the user's edits from its own writes.
+// A press of Calculate goes to Button1Click. After each call the window shows
+// whatever texts the state holds.
 #pragma once
 
 #include <QMainWindow>
@@ -15,8 +14,8 @@
 
 #include "core/calculator.h"
 
+class FieldEdit;
 class QLabel;
-class QLineEdit;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -29,13 +28,13 @@ protected:
 
 private:
     struct BoundEdit {
-        QLineEdit* edit;
+        FieldEdit* edit;
         calc::CalcField* field;
     };
 
-    QLineEdit* addEdit(QWidget* client, calc::CalcField& field, const char* name, const QRect& geometry);
-    void syncFocus();
-    void showState();
+    FieldEdit* addEdit(QWidget* client, calc::CalcField& field, const char* name, const QRect& geometry);
+    // editing: the edit the user just changed, if any.
+    void showState(const FieldEdit* editing = nullptr);
     void centreOnDesktop();
     void Exit1Click();
 

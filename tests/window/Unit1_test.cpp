@@ -2,18 +2,22 @@
 // the widget that holds the focus. The calculator's own rules have their own
 // tests; these check the layout and that the window hands every user action
 // to the state and shows what the state holds.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "window/Unit1.h"
 
@@ -21,7 +25,20 @@ namespace {
 
 const QStringList editNames { "Edit1", "Edit2", "Edit3", "Edit4", "Edit5" };
 
+// The ways a text reaches a field, besides plain typing.
+enum class Path {
+    Type,
+    Paste,
+    MenuPaste,
+    InputMethod,
+    AccessibleReplace,
+    AccessibleInsert,
+    AccessibleDelete
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Path)
 
 class Form1Test : public QObject {
     Q_OBJECT
@@ -43,7 +60,14 @@ private slots:
     void limitBindsOnlyTheUser();
     void paste_data();
     void paste();
+    void userEdits_data();
+    void userEdits();
+    void editWhileAnotherWindowIsActive();
+    void caret_data();
+    void caret();
     void undoAndRedo();
+    void undoRestoresAnOverlongText();
+    void onlyChangedFieldsReportAChange();
     void enterAndEscapeDoNothing();
     void closingEndsTheProgram_data();
     void closingEndsTheProgram();
@@ -82,11 +106,14 @@ void Form1Test::tabTo(int n)
 }
 
 // QTest::keyClicks knows only ASCII; other characters arrive as a keyboard
-// layout would deliver them, as key events carrying their text.
+// layout would deliver them, as key events carrying their text. DEL (\x7f)
+// stands for the Delete key.
 void Form1Test::type(const QString& keys)
 {
     for (const QChar key : keys) {
-        if (key.unicode() < 0x80)
+        if (key == u'\x7f')
+            QTest::keyClick(focused(), Qt::Key_Delete);
+        else if (key.unicode() < 0x80)
             QTest::keyClick(focused(), key.toLatin1());
         else
             QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(key), Qt::NoModifier);
@@ -382,6 +409,181 @@ void Form1Test::paste()
     QCOMPARE(texts(), expected);
 }
 
+void Form1Test::userEdits_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("overlongMonth");
+    QTest::addColumn<QPoint>("selection"); // start and length; (0, -1) for all
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    const QPoint all(0, -1);
+    // Days 99999 makes Month "3572", longer than the three characters the
+    // user may type; a user edit may shorten it but never keep it that long.
+    const QStringList overlong { "3572", "2", "4", "99999", "100" };
+    QTest::newRow("typing over a selection in an overlong text")
+        << 1 << true << QPoint(3, 1) << Path::Type << "9" << overlong;
+    QTest::newRow("typing that shortens an overlong text")
+        << 1 << true << QPoint(2, 2) << Path::Type << "9" << QStringList { "359", "2", "4", "10035", "100" };
+    QTest::newRow("paste cut to the room below the limit") << 1 << true << QPoint(2, 2) << Path::Paste << "99"
+                                                           << QStringList { "359", "2", "4", "10035", "100" };
+    QTest::newRow("paste into an overlong text without a selection")
+        << 1 << true << QPoint(4, 0) << Path::Paste << "9" << overlong;
+    QTest::newRow("paste ending in LF") << 4 << false << all << Path::Paste << "45\n"
+                                        << QStringList { "2", "3", "3", "45", "100" };
+    QTest::newRow("paste ending in CR LF") << 5 << false << all << Path::Paste << "45\r\n"
+                                           << QStringList { "1", "1", "1", "1", "45" };
+    QTest::newRow("paste from the context menu")
+        << 4 << false << all << Path::MenuPaste << "12\n3" << QStringList { "1", "2", "5", "12", "100" };
+    QTest::newRow("input method commit cut to the limit")
+        << 4 << false << all << Path::InputMethod << "123456"
+        << QStringList { "441", "4", "4", "12345", "100" };
+    QTest::newRow("accessible text replaced")
+        << 4 << false << all << Path::AccessibleReplace << "50" << QStringList { "2", "4", "1", "50", "100" };
+    QTest::newRow("accessible text bounded by Map Rating")
+        << 5 << false << all << Path::AccessibleReplace << "999" << QStringList { "1", "1", "1", "1", "170" };
+    QTest::newRow("accessible insert past the limit refused")
+        << 4 << false << all << Path::AccessibleInsert << "123456"
+        << QStringList { "1", "1", "1", "1", "100" };
+    QTest::newRow("accessible delete in an overlong text") << 1 << true << all << Path::AccessibleDelete << ""
+                                                           << QStringList { "572", "2", "4", "15999", "100" };
+}
+
+// Each way a text can enter a field reaches the calculator, within the
+// field's limit.
+void Form1Test::userEdits()
+{
+    QFETCH(int, field);
+    QFETCH(bool, overlongMonth);
+    QFETCH(QPoint, selection);
+    QFETCH(Path, path);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+
+    if (overlongMonth) {
+        tabTo(4);
+        type("99999");
+    }
+    auto* edit = control<QLineEdit>(editNames[field - 1]);
+    edit->setFocus();
+    if (selection.y() < 0)
+        edit->selectAll();
+    else
+        edit->setSelection(selection.x(), selection.y());
+
+    QAccessibleEditableTextInterface* accessible
+        = QAccessible::queryAccessibleInterface(edit)->editableTextInterface();
+    switch (path) {
+    case Path::Type:
+        type(text);
+        break;
+    case Path::Paste:
+        QApplication::clipboard()->setText(text);
+        QTest::keySequence(edit, QKeySequence::Paste);
+        break;
+    case Path::MenuPaste: {
+        QApplication::clipboard()->setText(text);
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            const QList<QAction*> actions = menu->actions();
+            const auto paste = std::find_if(actions.begin(), actions.end(),
+                [](const QAction* action) { return action->text().startsWith("&Paste"); });
+            QVERIFY(paste != actions.end());
+            (*paste)->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(edit, &event);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        break;
+    }
+    case Path::InputMethod: {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(edit, &event);
+        break;
+    }
+    case Path::AccessibleReplace:
+        accessible->replaceText(0, static_cast<int>(edit->text().size()), text);
+        break;
+    case Path::AccessibleInsert:
+        accessible->insertText(0, text);
+        break;
+    case Path::AccessibleDelete:
+        accessible->deleteText(0, 1);
+        break;
+    }
+    QCOMPARE(texts(), expected);
+}
+
+// A middle click or an assistive tool can change a field while another
+// window holds the focus; the change counts all the same.
+void Form1Test::editWhileAnotherWindowIsActive()
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!form_->isActiveWindow());
+
+    auto* days = control<QLineEdit>("Edit4");
+    QVERIFY(!days->hasFocus());
+    days->end(false);
+    QTest::keyClick(days, '0');
+    QCOMPARE(texts(), QStringList({ "1", "2", "3", "10", "100" }));
+}
+
+void Form1Test::caret_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("then"); // typed after Home
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("caret");
+
+    // "050" is rewritten "50" with the caret still before the digits, so the
+    // next digit goes there too.
+    QTest::newRow("stays before the digits") << 4 << "1050"
+                                             << "\x7f"
+                                                "9"
+                                             << "950" << 1;
+    // "a1234" is rewritten "1"; four characters from its end is its start.
+    QTest::newRow("clamped to the start") << 4 << "1234"
+                                          << "a2"
+                                          << "21" << 1;
+    QTest::newRow("at the end") << 5 << "200"
+                                << ""
+                                << "170" << 3;
+}
+
+// When the calculator rewrites the field being typed in, the caret keeps its
+// distance from the end of the text, and other fields' carets stay put.
+void Form1Test::caret()
+{
+    QFETCH(int, field);
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    QFETCH(QString, expected);
+    QFETCH(int, caret);
+
+    auto* month = control<QLineEdit>("Edit1");
+    month->setCursorPosition(0);
+    auto* edit = control<QLineEdit>(editNames[field - 1]);
+    edit->setFocus();
+    edit->selectAll();
+    type(first);
+    if (!then.isEmpty()) {
+        QTest::keyClick(focused(), Qt::Key_Home);
+        type(then);
+    }
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(edit->cursorPosition(), caret);
+    QVERIFY(!edit->hasSelectedText());
+    QCOMPARE(month->cursorPosition(), field == 1 ? caret : 0);
+}
+
 void Form1Test::undoAndRedo()
 {
     tabTo(1);
@@ -391,6 +593,41 @@ void Form1Test::undoAndRedo()
     QCOMPARE(texts(), QStringList({ "1", "1", "1", "1", "100" }));
     QTest::keySequence(focused(), QKeySequence::Redo);
     QCOMPARE(texts(), QStringList({ "2", "1", "1", "29", "100" }));
+}
+
+// Shortening a text the calculator made too long keeps the edit's undo
+// history, and undo brings the long text back.
+void Form1Test::undoRestoresAnOverlongText()
+{
+    tabTo(4);
+    type("99999");
+    auto* month = control<QLineEdit>("Edit1");
+    month->setFocus();
+    month->end(false);
+    QTest::keyClick(month, Qt::Key_Backspace);
+    QCOMPARE(texts(), QStringList({ "357", "2", "4", "9979", "100" }));
+    QTest::keySequence(month, QKeySequence::Undo);
+    QCOMPARE(texts(), QStringList({ "3572", "2", "4", "99999", "100" }));
+    type("9");
+    QCOMPARE(texts(), QStringList({ "3572", "2", "4", "99999", "100" }));
+}
+
+// A field reports a change only when its text changes, and once. (What a
+// screen reader hears of it is checked through AT-SPI, in tests/accessibility.)
+void Form1Test::onlyChangedFieldsReportAChange()
+{
+    std::vector<std::unique_ptr<QSignalSpy>> changes;
+    for (const QString& name : editNames)
+        changes.push_back(std::make_unique<QSignalSpy>(control<QLineEdit>(name), &QLineEdit::textChanged));
+    tabTo(1);
+    type("2"); // Month 2 makes Days 29; Week and Day stay 1
+    QTest::mouseClick(control("Button1"), Qt::LeftButton);
+    QCOMPARE(status(), QString(" Points:  171  Score:  171"));
+
+    const QList<int> expected { 1, 0, 0, 1, 0 };
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(changes[i]->count() == expected[i], qPrintable(editNames[i]));
+    QCOMPARE(changes[3]->first().first().toString(), QString("29"));
 }
 
 void Form1Test::enterAndEscapeDoNothing()

@@ -1,0 +1,28 @@
+// How a single-line edit keeps a field's maxLength while the user edits it.
+//
+// Lengths count the edit's own characters. The limit binds the user only: a
+// text the calculator wrote may be longer, and then the user can shorten it
+// but never lengthen it, nor make any text longer than the limit. Defined for
+// every input; a negative maxLength counts as 0.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace calc {
+
+// Whether a user's change from lengthBefore to lengthAfter characters is
+// taken: it must leave at most maxLength characters, or fewer than before.
+bool UserEditFits(std::size_t lengthBefore, std::size_t lengthAfter, int maxLength) noexcept;
+
+// How many characters a paste or an input method may insert in place of the
+// selection, when lengthKept characters stay around it: the room left below
+// maxLength, and none once the kept text alone reaches it.
+std::size_t InsertRoom(std::size_t lengthKept, int maxLength) noexcept;
+
+// What a paste keeps of the clipboard's text: everything before its first
+// line break (CR or LF), so a number copied with its line ending still
+// reads as that number.
+std::string_view FirstLine(std::string_view text) noexcept;
+
+} // namespace calc

@@ -1,0 +1,169 @@
+#include "FieldEdit.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <algorithm>
+#include <utility>
+
+#include "core/user_edit.h"
+
+namespace {
+
+std::size_t length(qsizetype size)
+{
+    return static_cast<std::size_t>(std::max<qsizetype>(size, 0));
+}
+
+} // namespace
+
+FieldEdit::FieldEdit(int maxLength, QWidget* parent)
+    : QLineEdit(parent)
+    , maxLength_(maxLength)
+{
+    setFrame(false);
+    setTextMargins(2, 1, 1, 1);
+    // A dropped text would need the same cut as a paste, at the drop point.
+    setAcceptDrops(false);
+    connect(this, &QLineEdit::textChanged, this, &FieldEdit::textChangedTo);
+}
+
+void FieldEdit::showWritten(const QString& text, bool userIsEditing)
+{
+    if (text == this->text())
+        return;
+    const qsizetype caret
+        = userIsEditing ? text.size() - (this->text().size() - cursorPosition()) : cursorPosition();
+    const QScopedValueRollback writing(writing_, true);
+    setText(text);
+    setCursorPosition(static_cast<int>(std::clamp<qsizetype>(caret, 0, text.size())));
+}
+
+void FieldEdit::textChangedTo(const QString& text)
+{
+    const QString before = std::exchange(shown_, text);
+    if (writing_)
+        return;
+    // Typing, pastes and input methods are held to the limit before they
+    // change anything; what gets here unfit was set from outside the edit's
+    // own input, as by an assistive tool, and is refused the same way.
+    if (!undoing_ && !calc::UserEditFits(length(before.size()), length(text.size()), maxLength_)) {
+        const QScopedValueRollback writing(writing_, true);
+        setText(before);
+        return;
+    }
+    emit userEdited(text);
+}
+
+void FieldEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!isReadOnly() && event->matches(QKeySequence::Paste)) {
+        // Control+Shift+Insert pastes the selection where there is one.
+        const bool selection = event->key() == Qt::Key_Insert
+            && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)
+            && QGuiApplication::clipboard()->supportsSelection();
+        pasteLine(selection ? QClipboard::Selection : QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        undoOrRedo([&] { QLineEdit::keyPressEvent(event); });
+        return;
+    }
+    // A typed text goes in whole or not at all, as in any edit; QLineEdit
+    // types printable text unless Control is held.
+    const QString typed = event->text();
+    const bool types = !isReadOnly() && !typed.isEmpty() && typed.front().isPrint()
+        && !(event->modifiers() & Qt::ControlModifier);
+    if (types
+        && !calc::UserEditFits(
+            length(text().size()), length(lengthWithoutSelection() + typed.size()), maxLength_)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void FieldEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    if (isReadOnly() || commit.isEmpty())
+        return QLineEdit::inputMethodEvent(event);
+    // The commit replaces the selection and then, around the caret, the
+    // characters the input method names.
+    const qsizetype kept = lengthWithoutSelection();
+    const qsizetype caret = hasSelectedText() ? selectionStart() : cursorPosition();
+    const qsizetype start = std::clamp<qsizetype>(caret + event->replacementStart(), 0, kept);
+    const qsizetype replaced = std::clamp<qsizetype>(event->replacementLength(), 0, kept - start);
+    const auto room = static_cast<qsizetype>(calc::InsertRoom(length(kept - replaced), maxLength_));
+    if (commit.size() <= room)
+        return QLineEdit::inputMethodEvent(event);
+    QInputMethodEvent cut(event->preeditString(), event->attributes());
+    cut.setCommitString(commit.left(room), event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&cut);
+}
+
+void FieldEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && !isReadOnly()
+        && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        pasteLine(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void FieldEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's paste, undo and redo follow the same rules as their keys.
+    // Qt names none of its actions, so they are told by their captions,
+    // translated as Qt translates them.
+    for (QAction* action : menu->actions()) {
+        const QString caption = action->text().section(u'\t', 0, 0);
+        std::function<void()> run;
+        if (caption == QLineEdit::tr("&Paste"))
+            run = [this] { pasteLine(QClipboard::Clipboard); };
+        else if (caption == QLineEdit::tr("&Undo"))
+            run = [this] { undoOrRedo([this] { undo(); }); };
+        else if (caption == QLineEdit::tr("&Redo"))
+            run = [this] { undoOrRedo([this] { redo(); }); };
+        else
+            continue;
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, run);
+    }
+    menu->popup(event->globalPos());
+}
+
+// Flat: a one-pixel line in the text colour around the base colour, instead
+// of the style's sunken frame. Drawn here rather than by a style sheet, which
+// would be parsed and applied to each edit at start-up.
+void FieldEdit::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void FieldEdit::pasteLine(QClipboard::Mode mode)
+{
+    const QByteArray clip = QGuiApplication::clipboard()->text(mode).toUtf8();
+    const std::string_view first = calc::FirstLine(std::string_view(clip.constData(), length(clip.size())));
+    QString line = QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size()));
+    line.truncate(static_cast<qsizetype>(calc::InsertRoom(length(lengthWithoutSelection()), maxLength_)));
+    if (!line.isEmpty() || hasSelectedText())
+        insert(line);
+}
+
+void FieldEdit::undoOrRedo(const std::function<void()>& edit)
+{
+    const QScopedValueRollback undoing(undoing_, true);
+    edit();
+}

@@ -226,6 +226,7 @@ class App:
         import pyatspi
         self.at = pyatspi
         self.desktop = desktop
+        self.holders = []
         # No desktop asks for the bridge here, so it is switched on by hand.
         env = dict(desktop.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         with open(desktop.log("program"), "wb") as log:
@@ -316,7 +317,51 @@ class App:
         self.alive()
         xdotool(self.desktop, "type", "--delay", "20", text)
 
+    def editable(self, name):
+        return self.edit(name).queryEditableText()
+
+    def centre(self, name):
+        extents = self.edit(name).queryComponent().getExtents(self.at.DESKTOP_COORDS)
+        return extents.x + extents.width // 2, extents.y + extents.height // 2
+
+    def hold_selection(self, selection, text):
+        """Makes text the X selection ("clipboard" or "primary"), as another
+        program would that the user copied it from."""
+        holder = subprocess.Popen(["xclip", "-quiet", "-selection", selection, "-i"],
+                                  env=self.desktop.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  preexec_fn=die_with_parent)
+        self.holders.append(holder)
+        holder.stdin.write(text.encode())
+        holder.stdin.close()
+        wait_for(f"the {selection} selection", lambda: subprocess.run(
+            ["xclip", "-o", "-selection", selection], env=self.desktop.env, timeout=WAIT,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout == text.encode())
+
+    def text_changes(self, action, settle=1.0):
+        """Runs action and returns the text-changed events that it caused,
+        as (field, kind) pairs in the order they came."""
+        events = []
+
+        def record(event):
+            events.append((event.source.name, event.type.split(":")[-1]))
+
+        self.at.Registry.registerEventListener(record, "object:text-changed")
+        try:
+            action()
+            context = GLib.MainContext.default()
+            deadline = time.monotonic() + settle
+            while time.monotonic() < deadline:
+                while context.iteration(False):
+                    pass
+                time.sleep(0.02)
+        finally:
+            self.at.Registry.deregisterEventListener(record, "object:text-changed")
+        return events
+
     def close(self):
+        for holder in self.holders:
+            stop_process(holder)
         stop_process(self.proc)
 
 
@@ -385,6 +430,62 @@ def days_and_rating_typed_by_keyboard_are_rewritten(app):
     app.wait_focus(at.ROLE_TEXT, "Map Rating")
     app.type("200")
     app.wait_texts({"Map Rating": "170"})
+
+
+@scenario
+def assistive_tool_edits_reach_the_calculator(app):
+    app.editable("Days").setTextContents("50")
+    app.wait_texts({"Month": "2", "Week": "4", "Day": "1", "Days": "50"})
+    app.editable("Map Rating").setTextContents("999")
+    app.wait_texts({"Map Rating": "170"})
+    # Longer than Days may be: refused, like typing past the limit.
+    app.editable("Days").insertText(0, "123456", 6)
+    time.sleep(0.5)
+    app.wait_texts({"Month": "2", "Week": "4", "Day": "1", "Days": "50"})
+
+
+@scenario
+def pasted_lines_lose_their_line_break(app):
+    at = app.at
+    app.wait_focus(at.ROLE_PUSH_BUTTON, BUTTON)
+    app.hold_selection("clipboard", "45\n")
+    app.key("Tab", "Tab", "Tab", "Tab")
+    app.wait_focus(at.ROLE_TEXT, "Days")
+    app.key("ctrl+v")
+    app.wait_texts({"Month": "2", "Week": "3", "Day": "3", "Days": "45"})
+
+    # A middle click pastes the primary selection, here into a window that
+    # does not hold the focus.
+    app.hold_selection("primary", "2\r\n")
+    xdotool(app.desktop, "windowfocus", "--sync",
+            subprocess.run(["xdotool", "search", "--maxdepth", "0", "--name", ""],
+                           env=app.desktop.env, timeout=WAIT, stdout=subprocess.PIPE,
+                           text=True).stdout.split()[0])
+    wait_for("the window to lose the focus",
+             lambda: app.alive() or not app.frame.getState().contains(at.STATE_ACTIVE))
+    x, y = app.centre("Month")
+    xdotool(app.desktop, "mousemove", "--sync", str(x + 15), str(y), "click", "2")
+    app.wait_texts({"Month": "22", "Week": "3", "Day": "3", "Days": "605"})
+
+
+@scenario
+def only_changed_fields_are_announced(app):
+    at = app.at
+    app.wait_focus(at.ROLE_PUSH_BUTTON, BUTTON)
+    app.key("Tab")
+    app.wait_focus(at.ROLE_TEXT, "Month")
+
+    def type_month():
+        app.type("2")
+        app.wait_texts({"Month": "2", "Week": "1", "Day": "1", "Days": "29"})
+
+    changes = app.text_changes(type_month)
+    others = [change for change in changes if change[0] != "Month"]
+    # Days is rewritten once, as a screen reader sees a rewrite: the old text
+    # goes and the new one comes. Week and Day keep their texts, so they say
+    # nothing.
+    if others != [("Days", "delete"), ("Days", "insert")]:
+        raise Failure(f"typing Month 2 announced {changes}")
 
 
 @scenario

@@ -5,6 +5,8 @@
 // from a clock read just before the exec:
 //  - first paint: the first DamageNotify on any window the program created;
 //  - last paint: the last DamageNotify in the second after the first paint;
+//  - the CPU time the process has used when its first paint is seen: unlike
+//    the wall clock it hardly depends on what else the machine is doing;
 // and one second after the first paint the CPU time the process has used and
 // its resident memory (VmRSS, and RssAnon, the part no other process shares).
 // It then starts the first program once more, clicks into one of its fields
@@ -334,7 +336,7 @@ public:
     Screen& operator=(const Screen&) = delete;
 
     struct Start {
-        double firstPaintMs, lastPaintMs, cpuMs, rssMiB, anonMiB;
+        double firstPaintMs, lastPaintMs, paintCpuMs, cpuMs, rssMiB, anonMiB;
     };
 
     // One cold start, measured and ended.
@@ -344,7 +346,7 @@ public:
         const Nanos oneSecondOn = firstPaint_ + kSecond;
         pumpUntil(oneSecondOn, [] { return false; });
         const Start start { (firstPaint_ - started_) / double(kMs), (lastPaint_ - started_) / double(kMs),
-            cpuMs(pid_), statusMiB(pid_, "VmRSS"), statusMiB(pid_, "RssAnon") };
+            firstPaintCpuMs_, cpuMs(pid_), statusMiB(pid_, "VmRSS"), statusMiB(pid_, "RssAnon") };
         end();
         return start;
     }
@@ -488,8 +490,10 @@ private:
             if (event.xmap.event == root_ && !top_)
                 top_ = event.xmap.window;
         } else if (event.type == damageEvent_ + XDamageNotify) {
-            if (!firstPaint_)
+            if (!firstPaint_) {
                 firstPaint_ = at;
+                firstPaintCpuMs_ = cpuMs(pid_);
+            }
             lastPaint_ = at;
         }
     }
@@ -533,13 +537,14 @@ private:
     Nanos started_ = 0;
     Nanos firstPaint_ = 0;
     Nanos lastPaint_ = 0;
+    double firstPaintCpuMs_ = 0;
     Window top_ = 0;
     std::set<Window> watched_;
 };
 
 struct Program {
     std::string name, path;
-    std::vector<double> firstPaint, lastPaint, cpu, rss, anon;
+    std::vector<double> firstPaint, lastPaint, paintCpu, cpu, rss, anon;
 };
 
 struct Options {
@@ -580,7 +585,7 @@ Options parse(int argc, char** argv)
         else if (arg == "--log" && hasValue)
             o.log = argv[++i];
         else if (const auto eq = arg.find('='); eq != std::string::npos && eq > 0)
-            o.programs.push_back({ arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}, {}, {} });
+            o.programs.push_back({ arg.substr(0, eq), arg.substr(eq + 1), {}, {}, {}, {}, {}, {} });
         else
             usage();
     }
@@ -599,6 +604,7 @@ void measureAndReport(Screen& screen, Options& o)
                 continue;
             p.firstPaint.push_back(start.firstPaintMs);
             p.lastPaint.push_back(start.lastPaintMs);
+            p.paintCpu.push_back(start.paintCpuMs);
             p.cpu.push_back(start.cpuMs);
             p.rss.push_back(start.rssMiB);
             p.anon.push_back(start.anonMiB);
@@ -606,25 +612,29 @@ void measureAndReport(Screen& screen, Options& o)
     }
 
     std::printf(
-        "\nStart-up over %d runs each: exec to first and to last paint (ms); CPU time used, resident\n"
-        "memory and its anonymous part, all 1 s after the first paint (ms, MiB)\n",
+        "\nStart-up over %d runs each: exec to first and to last paint (ms); CPU time used by the first\n"
+        "paint (ms); CPU time used, resident memory and its anonymous part, all 1 s after the first\n"
+        "paint (ms, MiB)\n",
         o.runs);
-    std::printf("%-20s %9s %9s %9s %9s %9s %9s\n", "program", "first p50", "first p90", "last p50", "CPU p50",
-        "RSS p50", "anon p50");
+    std::printf("%-20s %9s %9s %9s %9s %9s %9s %9s\n", "program", "first p50", "first p90", "last p50",
+        "paintCPU", "CPU p50", "RSS p50", "anon p50");
     std::vector<double> first;
+    std::vector<double> paintCpu;
     std::vector<double> cpu;
     std::vector<double> rss;
     for (const auto& p : programs) {
         const auto paint = percentiles(p.firstPaint);
         first.push_back(paint.p50);
+        paintCpu.push_back(percentiles(p.paintCpu).p50);
         cpu.push_back(percentiles(p.cpu).p50);
         rss.push_back(percentiles(p.rss).p50);
-        std::printf("%-20s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", p.name.c_str(), paint.p50, paint.p90,
-            percentiles(p.lastPaint).p50, cpu.back(), rss.back(), percentiles(p.anon).p50);
+        std::printf("%-20s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", p.name.c_str(), paint.p50, paint.p90,
+            percentiles(p.lastPaint).p50, paintCpu.back(), cpu.back(), rss.back(), percentiles(p.anon).p50);
     }
     for (std::size_t i = 1; i < programs.size(); ++i)
-        std::printf("ratio %s / %s: first paint %.2f, CPU %.2f, RSS %.2f\n", programs[0].name.c_str(),
-            programs[i].name.c_str(), first[0] / first[i], cpu[0] / cpu[i], rss[0] / rss[i]);
+        std::printf("ratio %s / %s: first paint %.2f, CPU to first paint %.2f, CPU %.2f, RSS %.2f\n",
+            programs[0].name.c_str(), programs[i].name.c_str(), first[0] / first[i],
+            paintCpu[0] / paintCpu[i], cpu[0] / cpu[i], rss[0] / rss[i]);
     std::fflush(stdout);
 
     const auto keys = percentiles(screen.measureKeys(programs[0].path, o.clickX, o.clickY, o.keys));
@@ -636,10 +646,12 @@ void measureAndReport(Screen& screen, Options& o)
     std::printf("\nTargets for %s\n", programs[0].name.c_str());
     std::printf("  %s first paint <= 1.15 x %s (%.2f x)\n", verdict(first[0] <= 1.15 * first[1]),
         programs[1].name.c_str(), first[0] / first[1]);
+    std::printf("  %s CPU to first paint <= 1.03 x %s (%.2f x)\n", verdict(paintCpu[0] <= 1.03 * paintCpu[1]),
+        programs[1].name.c_str(), paintCpu[0] / paintCpu[1]);
     std::printf("  %s first paint < %s (%.2f x)\n", verdict(first[0] < first[2]), programs[2].name.c_str(),
         first[0] / first[2]);
     std::printf("  %s RSS < 35 MiB (%.1f)\n", verdict(rss[0] < 35.0), rss[0]);
-    std::printf("  %s key p99 <= 16 ms (%.2f)\n", verdict(keys.p99 <= 16.0), keys.p99);
+    std::printf("  %s key p99 <= 8 ms (%.2f)\n", verdict(keys.p99 <= 8.0), keys.p99);
 }
 
 int run(int argc, char** argv)

@@ -1,5 +1,6 @@
 // The floor for a Qt 6 Widgets program of the calculator's size: the same
-// controls at the same pixel geometry and in the same face, with no behaviour,
+// controls at the same pixel geometry and in the same faces (the menu and the
+// status bar in the window's regular face, the rest bold), with no behaviour,
 // no style sheets and no bindings behind them. The start-up benchmark measures
 // the calculator against it.
 #include <QApplication>
@@ -16,8 +17,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Bare Qt window"));
-    QFont bold(QStringLiteral("DejaVu Sans"));
-    bold.setPixelSize(11);
+    QFont regular(QStringLiteral("DejaVu Sans"));
+    regular.setPixelSize(11);
+    window.setFont(regular);
+    QFont bold = regular;
     bold.setBold(true);
 
     window.menuBar()

@@ -3,6 +3,7 @@
 #include "FieldEdit.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -13,9 +14,13 @@
 
 namespace {
 
-QFont pixelFont(const char* family, bool bold)
+// The face asked for where it is installed. Neither comes with a Linux
+// desktop, and DejaVu Sans (fonts-dejavu-core) is always there and close to
+// Verdana in width. Asking for a face that is missing would have fontconfig
+// work out a whole list of fallbacks for it at start-up.
+QFont pixelFont(const QStringList& installed, const QString& family, bool bold)
 {
-    QFont font(QString::fromLatin1(family));
+    QFont font(installed.contains(family) ? family : QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     font.setBold(bold);
     return font;
@@ -39,16 +44,13 @@ QLabel* addLabel(
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
 {
-    // Neither face comes with a Linux desktop; DejaVu Sans (fonts-dejavu-core)
-    // is always there and close to Verdana in width.
-    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    const QStringList installed = QFontDatabase::families();
 
     // A plain window rather than Qt::Tool: window managers leave utility
     // windows out of the task bar, and the program must show up there.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Orvelin Rating Calc"));
-    setFont(pixelFont("MS Sans Serif", false));
+    setFont(pixelFont(installed, QStringLiteral("MS Sans Serif"), false));
     // A top-level window is painted in the window colour unless it fills
     // its own background.
     setBackgroundRole(QPalette::Button);
@@ -68,7 +70,7 @@ TForm1::TForm1(QWidget* parent)
     auto* client = new QWidget(this);
     client->setFixedSize(266, 104);
     // Labels, edits and the button take their font from here.
-    client->setFont(pixelFont("Verdana", true));
+    client->setFont(pixelFont(installed, QStringLiteral("Verdana"), true));
     setCentralWidget(client);
 
     auto* Button1 = new QPushButton(QStringLiteral("Calculate"), client);

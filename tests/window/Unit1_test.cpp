@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,11 +196,12 @@ void Form1Test::layout()
     QCOMPARE(QRect(widget->mapTo(form_.get(), QPoint()) - belowMenu, widget->size()), geometry);
 
     const QFont font = widget->font();
-    QCOMPARE(font.family(), family);
+    // The face asked for where it is installed, else DejaVu Sans.
+    const QString expected = QFontDatabase::families().contains(family) ? family : "DejaVu Sans";
+    QCOMPARE(font.family(), expected);
     QCOMPARE(font.bold(), bold);
     QCOMPARE(font.pixelSize(), 11);
-    const QString shown = QFontInfo(font).family();
-    QVERIFY2(shown == family || shown == "DejaVu Sans", qPrintable(shown));
+    QCOMPARE(QFontInfo(font).family(), expected);
 
     // Whichever face stands in for the one asked for, captions are not cut.
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {

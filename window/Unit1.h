@@ -36,7 +36,7 @@ private:
     QLineEdit* addEdit(QWidget* client, calc::CalcField& field, const char* name, const QRect& geometry);
     void syncFocus();
     void showState();
-    void centreOnDesktop();
+    void centreOnDesktop(const QMargins& frame);
     void Exit1Click();
 
     calc::CalcState state_;

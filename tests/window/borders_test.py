@@ -22,7 +22,7 @@ SCALES = [("scale1", "1", None, 1), ("scale1.25", "1.25", None, 1.25), ("scale1.
 # Logical geometry of the edits in the client area, left to right.
 EDITS = [("Edit1", 8, 24, 41, 19), ("Edit2", 56, 24, 41, 19), ("Edit3", 104, 24, 41, 19),
          ("Edit5", 105, 48, 41, 19), ("Edit4", 192, 24, 65, 19)]
-TEXT = (0, 0, 0)
+TEXT = (0, 0, 0)  # the default palette's text colour
 
 
 class Picture:
@@ -46,18 +46,15 @@ def screenshot(d, window, path):
     geometry = window.get_geometry()
     origin = window.translate_coords(d.screen().root, 0, 0)
     area = f"{geometry.width}x{geometry.height}+{-origin.x}+{-origin.y}"
-    previous = [None]
+    pictures = [None]
 
     def steady():
         subprocess.run(["import", "-window", "root", "-crop", area, "+repage", path], check=True, timeout=WAIT)
-        with open(path, "rb") as file:
-            picture = file.read()
-        same = picture == previous[0]
-        previous[0] = picture
-        return same
+        pictures.append(Picture(path))
+        return pictures[-2] is not None and pictures[-2].pixels == pictures[-1].pixels
 
     wait_for("the window to be drawn", steady)
-    return Picture(path)
+    return pictures[-1]
 
 
 def rings(picture):

@@ -1,4 +1,4 @@
-#include "FieldEdit.h"
+#include "window/FieldEdit.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -147,9 +147,25 @@ void FieldEdit::contextMenuEvent(QContextMenuEvent* event)
 void FieldEdit::paintEvent(QPaintEvent* event)
 {
     QLineEdit::paintEvent(event);
+    // At a fractional scale a one-pixel pen straddles device pixels:
+    // sides went missing, came out one or two pixels thick, or left the
+    // base colour showing outside them. So the line fills whole device
+    // pixels, the scale rounded, along the edges of the edit's own
+    // device rectangle.
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Text));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QTransform toDevice = painter.deviceTransform();
+    // Each edge rounded on its own, as Qt rounds the area it lets the
+    // edit paint; rounding the size instead can lose a row.
+    const QRectF exact = toDevice.mapRect(QRectF(rect()));
+    const QRect device(QPoint(qRound(exact.left()), qRound(exact.top())),
+        QPoint(qRound(exact.right()) - 1, qRound(exact.bottom()) - 1));
+    painter.setWorldTransform(toDevice.inverted());
+    const int width = std::max(1, qRound(devicePixelRatio()));
+    const QColor colour = palette().color(QPalette::Text);
+    painter.fillRect(device.left(), device.top(), device.width(), width, colour);
+    painter.fillRect(device.left(), device.bottom() + 1 - width, device.width(), width, colour);
+    painter.fillRect(device.left(), device.top(), width, device.height(), colour);
+    painter.fillRect(device.right() + 1 - width, device.top(), width, device.height(), colour);
 }
 
 void FieldEdit::pasteLine(QClipboard::Mode mode)

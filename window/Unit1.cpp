@@ -1,6 +1,9 @@
 #include "Unit1.h"
 
-#include "FieldEdit.h"
+#include "window/FieldEdit.h"
+#ifdef CALC_X11
+#include "window/FrameExtents.h"
+#endif
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -129,7 +132,21 @@ void TForm1::showEvent(QShowEvent* event)
     // window exists and its frame counts in the size being centred.
     if (!placed_) {
         placed_ = true;
-        centreOnDesktop();
+        const QRect client = geometry();
+        const QRect outer = frameGeometry();
+        centreOnDesktop(QMargins(client.left() - outer.left(), client.top() - outer.top(),
+            outer.right() - client.right(), outer.bottom() - client.bottom()));
+#ifdef CALC_X11
+        // Qt 6.4 learns the X11 frame only when the window is moved or
+        // resized after the window manager has framed it, so the frame above
+        // lacks the title bar; the window manager tells its frame itself.
+        whenX11FrameKnown(*this, [this](const QMargins& extents) {
+            const qreal ratio = devicePixelRatio();
+            const auto logical = [ratio](int pixels) { return qRound(pixels / ratio); };
+            centreOnDesktop(QMargins(logical(extents.left()), logical(extents.top()),
+                logical(extents.right()), logical(extents.bottom())));
+        });
+#endif
     }
     QMainWindow::showEvent(event);
 }
@@ -155,12 +172,14 @@ void TForm1::showState(const FieldEdit* editing)
     statusText_->setText(QString::fromUtf8(state_.StatusLine));
 }
 
-void TForm1::centreOnDesktop()
+void TForm1::centreOnDesktop(const QMargins& frame)
 {
     const QRect desktop = screen()->virtualGeometry();
-    const QSize size = frameGeometry().size();
-    move(std::max(0, (desktop.width() - size.width()) / 2),
-        std::max(0, (desktop.height() - size.height()) / 2));
+    const QRect client = geometry();
+    const QSize outer = client.size().grownBy(frame);
+    const QPoint topLeft(std::max(0, (desktop.width() - outer.width()) / 2),
+        std::max(0, (desktop.height() - outer.height()) / 2));
+    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), client.size()));
 }
 
 void TForm1::Exit1Click()

@@ -35,7 +35,7 @@ private:
     FieldEdit* addEdit(QWidget* client, calc::CalcField& field, const char* name, const QRect& geometry);
     // editing: the edit the user just changed, if any.
     void showState(const FieldEdit* editing = nullptr);
-    void centreOnDesktop();
+    void centreOnDesktop(const QMargins& frame);
     void Exit1Click();
 
     calc::CalcState state_;

@@ -135,5 +135,18 @@ int runMainWindow(std::unique_ptr<QWidget> window)
     window->show();
     const int code = QApplication::exec();
     window.reset();
+    // Qt 6.4's Wayland client can hang for good while the application object
+    // is destroyed: when it stops its event threads, a read that the main
+    // thread prepared for the default queue's thread is neither read nor
+    // cancelled once that thread sees it is told to quit, so the frame queue's
+    // thread waits in wl_display_read_events for that reader forever, and the
+    // main thread waits for it. Nothing is left to save once the window is
+    // gone, so the process ends here instead. Everywhere else the teardown
+    // runs in full, which lets the sanitizers check it.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(code);
+    }
     return code;
 }

@@ -11,5 +11,6 @@
 std::unique_ptr<QApplication> openApplication(int& argc, char** argv);
 
 // Shows the window, runs the event loop until the window closes, destroys
-// the window and returns the loop's exit code, or ends the process with it.
+// the window and returns the loop's exit code; on Wayland it ends the process
+// with that code instead.
 int runMainWindow(std::unique_ptr<QWidget> window);

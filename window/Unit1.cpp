@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "Announcer.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
@@ -94,10 +96,14 @@ TForm1::TForm1(QWidget* parent)
     // Enter presses the button while it holds the focus, as Space does. A
     // main window has no default button, so Enter in a field never reaches it.
     Button1->setAutoDefault(true);
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    auto* announcer = new Announcer(client);
+    connect(Button1, &QPushButton::clicked, this, [this, announcer] {
         syncFocus();
         state_.Button1Click();
         showState();
+        // The result goes to screen readers too, which do not read out the
+        // status bar's label when its text changes.
+        announcer->announce(statusText_->text().simplified());
     });
 
     edits_ = { {

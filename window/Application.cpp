@@ -1,6 +1,5 @@
 #include "Application.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -83,12 +82,13 @@ struct HeldStderr {
             char buffer[4096];
             ssize_t count;
             while ((count = read(held, buffer, sizeof buffer)) > 0 || (count < 0 && errno == EINTR)) {
-                for (ssize_t done = 0; count > 0 && done < count;) {
+                for (ssize_t done = 0; done < count;) {
                     const ssize_t written
                         = write(STDERR_FILENO, buffer + done, static_cast<std::size_t>(count - done));
-                    if (written < 0 && errno != EINTR)
+                    if (written > 0)
+                        done += written;
+                    else if (written == 0 || errno != EINTR)
                         break;
-                    done += std::max<ssize_t>(written, 0);
                 }
             }
         }

@@ -1,14 +1,11 @@
-#include <QApplication>
-
-#include "Unit1.h"
+#include "window/Application.h"
+#include "window/Unit1.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = openApplication(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Orvelin Rating Calc"));
     QApplication::setApplicationVersion(QStringLiteral(CALC_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvelin.RatingCalc"));
-    TForm1 Form1;
-    Form1.show();
-    return QApplication::exec();
+    return runMainWindow(std::make_unique<TForm1>());
 }

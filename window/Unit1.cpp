@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "window/Announcer.h"
 #include "window/FieldEdit.h"
 #ifdef CALC_X11
 #include "window/FrameExtents.h"
@@ -82,9 +83,13 @@ TForm1::TForm1(QWidget* parent)
     // Enter presses the button while it holds the focus, as Space does. A
     // main window has no default button, so Enter in a field never reaches it.
     Button1->setAutoDefault(true);
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    auto* announcer = new Announcer(client);
+    connect(Button1, &QPushButton::clicked, this, [this, announcer] {
         state_.Button1Click();
         showState();
+        // The result goes to screen readers too, which do not read out the
+        // status bar's label when its text changes.
+        announcer->announce(statusText_->text().simplified());
     });
 
     edits_ = { {

@@ -62,7 +62,8 @@ def die_with_parent():
 class Desktop:
     """Xvfb, a session bus and the accessibility bus with its registry."""
 
-    def __init__(self):
+    def __init__(self, screen_reader=False):
+        self.screen_reader = screen_reader
         self.dir = tempfile.mkdtemp(prefix="calc-a11y-")
         self.procs = []
         self.env = {k: v for k, v in os.environ.items()
@@ -129,7 +130,10 @@ class Desktop:
             address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
             | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
 
-        self.spawn("bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        # With a screen reader the launcher tells applications that one runs,
+        # as a desktop does when the user turns it on.
+        self.spawn("bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"]
+                   + (["--a11y=1", "--screen-reader=1"] if self.screen_reader else []))
         wait_for("the accessibility bus launcher", lambda: has_owner(session, "org.a11y.Bus"))
         a11y_address = session.call_sync(
             "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
@@ -227,8 +231,11 @@ class App:
         self.at = pyatspi
         self.desktop = desktop
         self.holders = []
-        # No desktop asks for the bridge here, so it is switched on by hand.
-        env = dict(desktop.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # Without a screen reader no desktop asks for the bridge, so it is
+        # switched on by hand.
+        env = dict(desktop.env, QT_QPA_PLATFORM="xcb")
+        if not desktop.screen_reader:
+            env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         with open(desktop.log("program"), "wb") as log:
             self.proc = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL, stdout=log,
                                          stderr=subprocess.STDOUT, preexec_fn=die_with_parent)

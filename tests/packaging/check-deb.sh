@@ -2,8 +2,9 @@
 # Usage: check-deb.sh BUILD_DIR VERSION APP_ID PROGRAM ICON_SIZE...
 # Builds the Debian package of BUILD_DIR into a scratch directory with cpack and
 # checks it: the control fields, dependencies worked out from the Qt
-# libraries, exactly the expected files, and a desktop entry, icons and
-# metainfo that name one another and the program correctly.
+# libraries plus the font the window substitutes, exactly the expected files,
+# a desktop entry, icons and metainfo that name one another and the program
+# correctly, and no error or warning from lintian.
 set -eu
 build=$1
 version=$2
@@ -40,7 +41,7 @@ field() {
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 # Names split on ", " and "|", version constraints dropped.
 depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g')
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libc6; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libc6 fonts-dejavu-core; do
     echo "$depends" | grep -qx "$library" || fail "Depends does not name $library"
 done
 
@@ -52,6 +53,9 @@ expected=$scratch/expected
     echo "usr/share/applications/$id.desktop"
     echo "usr/share/metainfo/$id.metainfo.xml"
     echo "usr/share/icons/hicolor/scalable/apps/$id.svg"
+    echo "usr/share/doc/$program/copyright"
+    echo "usr/share/doc/$program/changelog.gz"
+    echo "usr/share/man/man1/$program.1.gz"
     for size in $sizes; do
         echo "usr/share/icons/hicolor/${size}x$size/apps/$id.png"
     done
@@ -87,6 +91,18 @@ launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|
 binary=$(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$metainfo")
 [ -x "$root/usr/bin/$binary" ] || fail "the metainfo provides '$binary', which is not in usr/bin"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+
+# The newest changelog entry is this release.
+gzip -dc "$root/usr/share/doc/$program/changelog.gz" | head -n 1 | grep -q "^$program ($version) " ||
+    fail "the changelog does not start with version $version"
+gzip -dc "$root/usr/share/man/man1/$program.1.gz" | grep -q "^\.TH ORVELIN-RATING-CALC 1 " ||
+    fail "the manual page is not $program(1)"
+
+# Tags are on stdout; run as root, lintian also objects to that on stderr.
+if ! lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err"; then
+    cat "$scratch/lintian.log" "$scratch/lintian.err"
+    fail "lintian reports errors or warnings"
+fi
 
 [ $failed -eq 0 ] && echo "ok: $(wc -l <"$expected") files, depends and cross-references checked"
 exit $failed

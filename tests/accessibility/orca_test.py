@@ -1,0 +1,143 @@
+#!/usr/bin/python3
+"""Runs Debian's Orca beside the program and checks that Orca speaks the
+result of every press of Calculate, also of a second press with the same
+result, while the focus stays on the button and the status bar shows the
+result as before.
+
+Orca runs headless: a private Xvfb, session bus, accessibility bus launcher
+in screen-reader mode and registry, a private HOME and no speech server.
+orca_launcher.py writes what Orca would say to a log, one "SPEECH OUTPUT"
+line per utterance.
+
+Usage: orca_test.py PROGRAM
+"""
+
+import os
+import re
+import signal
+import sys
+import time
+
+from accessibility_test import App, Desktop, Failure, libc, PR_SET_CHILD_SUBREAPER, wait_for
+
+LAUNCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_launcher.py")
+SPEECH_WAIT = 15.0
+
+# Keys typed before each press of Calculate, and the status line it gives.
+PRESSES = [
+    ([], " Points:  199  Score:  199"),
+    ([], " Points:  199  Score:  199"),
+    # Tab to Days, type over its text, back to Calculate.
+    (["Tab", "Tab", "Tab", "Tab", "4", "5", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
+     " Points:  155  Score:  155"),
+]
+
+
+class Orca:
+    def __init__(self, desktop):
+        home = os.path.join(desktop.dir, "home")
+        os.mkdir(home)
+        self.log = os.path.join(desktop.dir, "speech.log")
+        env = dict(desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local/share"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"))
+        saved = desktop.env
+        desktop.env = env
+        try:
+            self.proc = desktop.spawn("orca", ["/usr/bin/python3", LAUNCHER, self.log])
+        finally:
+            desktop.env = saved
+        self.desktop = desktop
+
+    def utterances(self):
+        try:
+            with open(self.log, errors="replace") as f:
+                return re.findall(r"^SPEECH OUTPUT: '(.*)'", f.read(), re.MULTILINE)
+        except FileNotFoundError:
+            return []
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            raise Failure(f"Orca exited with {self.proc.returncode}: {self.desktop.tail('orca')}")
+        return True
+
+    def kill(self):
+        # Orca ignores SIGTERM while it waits for events.
+        if self.proc.poll() is None:
+            os.kill(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+
+
+def check_presses(app, orca):
+    """Presses Calculate as PRESSES says; returns the numbers of the presses
+    whose result Orca did not speak."""
+    at = app.at
+    app.wait_focus(at.ROLE_PUSH_BUTTON, "Calculate")
+    unspoken = []
+    for number, (keys, status) in enumerate(PRESSES, 1):
+        if keys:
+            app.key(*keys)
+            app.wait_focus(at.ROLE_PUSH_BUTTON, "Calculate")
+        # Whatever Orca says about the keys and the focus comes first.
+        time.sleep(1)
+        before = len(orca.utterances())
+        app.key("space")
+        wait_for(f"the status line {status!r}", lambda: app.alive() or app.status() == status,
+                 seen=app.status)
+        points, score = re.findall(r"\d+", status)
+        said = re.compile(rf"\b{points}\b.*\b{score}\b")
+        try:
+            spoken = wait_for(f"Orca to speak the result of press {number}",
+                              lambda: orca.alive() and [u for u in orca.utterances()[before:] if said.search(u)],
+                              timeout=SPEECH_WAIT)
+            print(f"ok   press {number}: Orca says {spoken[0]!r}", flush=True)
+        except Failure:
+            unspoken.append(number)
+            print(f"FAIL press {number}: Orca does not say {points} and {score}; it says "
+                  f"{orca.utterances()[before:]}", flush=True)
+        if app.focused() != [("push button", "Calculate")]:
+            raise Failure(f"the focus moved to {app.focused()} on press {number}")
+        if app.status() != status:
+            raise Failure(f"the status line is {app.status()!r} after press {number}")
+    return unspoken
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__.strip().splitlines()[-1])
+    program = os.path.abspath(sys.argv[1])
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(f"terminated by signal {signal.SIGTERM}"))
+    libc.prctl(PR_SET_CHILD_SUBREAPER, 1)
+
+    desktop = Desktop(screen_reader=True)
+    orca = None
+    app = None
+    failed = True
+    try:
+        desktop.start()
+        orca = Orca(desktop)
+        # Orca greets once it listens.
+        wait_for("Orca to start", lambda: orca.alive() and orca.utterances(), timeout=3 * SPEECH_WAIT)
+        app = App(desktop, program)
+        app.start()
+        unspoken = check_presses(app, orca)
+        print(f"{len(PRESSES) - len(unspoken)} of {len(PRESSES)} results spoken")
+        failed = bool(unspoken)
+    except Failure as error:
+        print(f"FAIL {error}", flush=True)
+        if orca:
+            print("Orca said:\n  " + "\n  ".join(orca.utterances()[-30:]))
+            print(f"Orca output:\n{desktop.tail('orca')}")
+    finally:
+        if app:
+            app.close()
+        if orca:
+            orca.kill()
+        left = desktop.stop()
+    if left:
+        print(f"FAIL processes left running: {left}")
+    return 1 if failed or left else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -51,11 +51,6 @@ def main_window(d, pid):
 class Program:
     def __init__(self, path, scale=1):
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(scale))
-        # With no session bus, as on this bare X server, libdbus runs
-        # dbus-launch to start one, and when that is not installed it leaks a
-        # buffer, which the sanitizers count against the program. A desktop
-        # session always has a bus.
-        env.setdefault("DBUS_SESSION_BUS_ADDRESS", "disabled:")
         self.process = subprocess.Popen([path], env=env)
 
     def __enter__(self):

@@ -25,3 +25,4 @@ package: build
 bench: build
 	tools/install-deps bench
 	bench/startup build/$(PRESET)/window/orvelin-rating-calc
+	bench/instructions build/$(PRESET)/window/orvelin-rating-calc

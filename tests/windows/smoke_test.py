@@ -57,7 +57,9 @@ def check_imports(folder, prefix):
                 if "DLL Name:" in line:
                     dll = line.split("DLL Name:")[1].strip()
                     beside = os.path.exists(os.path.join(folder, dll))
-                    if not beside and dll.lower() not in system:
+                    # API sets name parts of Windows, which its loader maps.
+                    api_set = dll.lower().startswith(("api-ms-win-", "ext-ms-win-"))
+                    if not beside and not api_set and dll.lower() not in system:
                         sys.exit(f"FAIL: {name} needs {dll}, which is neither in the zip nor in Windows")
     print("ok: every imported DLL is in the zip or in Windows")
 

@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 PRESET ?= release
 
-.PHONY: run test build deps package bench
+.PHONY: run test build deps package bench windows windows-test
 
 run: build
 	build/$(PRESET)/window/orvelin-rating-calc
@@ -26,3 +26,15 @@ bench: build
 	tools/install-deps bench
 	bench/startup build/$(PRESET)/window/orvelin-rating-calc
 	bench/instructions build/$(PRESET)/window/orvelin-rating-calc
+
+# The program for 64-bit Windows, zipped with what it needs to run, in
+# build/windows. The first time, this also cross-builds Qt for Windows.
+windows:
+	tools/install-deps build windows
+	tools/build-qt-windows build/windows
+	cmake --preset windows
+	cmake --build --preset windows
+
+# The Windows program's tests, under Wine on Xvfb.
+windows-test: windows
+	ctest --preset windows

@@ -2,15 +2,30 @@
 # every target so that a build from this tree matches a distribution build.
 
 # PIE lets ASLR move the executable itself, not only its libraries.
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-include(CheckPIESupported)
-check_pie_supported()
+# WebAssembly has no address space to randomise.
+if(NOT EMSCRIPTEN)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+endif()
 
 # Full RELRO: relocations are resolved at start-up and the GOT is then made
-# read-only, so it cannot be overwritten to redirect a call.
-add_link_options(LINKER:-z,relro,-z,now)
+# read-only, so it cannot be overwritten to redirect a call. Only ELF has them.
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  add_link_options(LINKER:-z,relro,-z,now)
+endif()
 
-add_compile_options(-fstack-protector-strong -Wformat -Wformat-security)
+# WebAssembly keeps return addresses out of reach of memory writes, and
+# emscripten has no stack protector.
+if(EMSCRIPTEN)
+  add_compile_options(-Wformat -Wformat-security)
+else()
+  add_compile_options(-fstack-protector-strong -Wformat -Wformat-security)
+endif()
+# MinGW's stack checks live in libssp, which only the linker driver adds.
+if(MINGW)
+  add_link_options(-fstack-protector-strong)
+endif()
 
 # glibc fortifies calls only in optimised code, where the optimiser knows the
 # sizes of the buffers, and older glibc versions warn (an error under -Werror)

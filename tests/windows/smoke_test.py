@@ -1,0 +1,213 @@
+"""The Windows program as a user meets it: unpacked from its zip into an
+empty folder, started under Wine on the X server named by DISPLAY (run under
+xvfb-run, no window manager), given Days 100 and Map Rating 53 with the
+keyboard and mouse, then Calculate. Its status bar on the screen must match,
+pixel for pixel, the one status_reference draws with the same Qt, fonts and
+Wine after checking that its line reads " Points:  120  Score:  63". Every DLL
+the program imports must be in the folder or be one of Windows' own. A close
+request from outside must end it with exit code 0.
+
+Usage: smoke_test.py ZIP STATUS_REFERENCE.exe SCREENSHOT.png WINEPREFIX WINE_RUN
+"""
+
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+import zlib
+
+from Xlib import X, XK, display, protocol
+from Xlib.ext import xtest
+
+TITLE = "Orvelin Rating Calc"
+CLIENT_HEIGHT = 123  # everything below the menu bar
+STATUS_BAR = (0, 104, 266, 19)  # below the menu bar
+EDITS = {"Days": (192, 24, 65, 19), "Map Rating": (105, 48, 41, 19)}
+BUTTON = (8, 72, 249, 25)
+WAIT = 60.0  # seconds, for any one thing to happen; Wine starts slowly
+
+
+def wait_for(what, condition):
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.1)
+    sys.exit(f"FAIL: timed out waiting for {what}")
+
+
+def check_imports(folder, prefix):
+    """Every DLL that an .exe or DLL of the folder imports is in the folder
+    or in Windows' system folder (Wine's copy of it)."""
+    system = {name.lower() for name in os.listdir(os.path.join(prefix, "drive_c/windows/system32"))}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            if not name.lower().endswith((".exe", ".dll")):
+                continue
+            path = os.path.join(root, name)
+            dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], check=True,
+                                  capture_output=True, text=True, timeout=WAIT).stdout
+            for line in dump.splitlines():
+                if "DLL Name:" in line:
+                    dll = line.split("DLL Name:")[1].strip()
+                    beside = os.path.exists(os.path.join(folder, dll))
+                    # API sets name parts of Windows, which its loader maps.
+                    api_set = dll.lower().startswith(("api-ms-win-", "ext-ms-win-"))
+                    if not beside and not api_set and dll.lower() not in system:
+                        sys.exit(f"FAIL: {name} needs {dll}, which is neither in the zip nor in Windows")
+    print("ok: every imported DLL is in the zip or in Windows")
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields = data.split(maxsplit=4)
+    if fields[0] != b"P6" or fields[3] != b"255":
+        sys.exit(f"FAIL: {path} is not an 8-bit PPM")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = fields[4]
+    return width, height, [pixels[i:i + 3] for i in range(0, width * height * 3, 3)]
+
+
+def grab(d, window, x, y, width, height):
+    """The window's pixels in a rectangle, as RGB triples row by row."""
+    image = window.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+    data = image.data
+    # A 24-bit screen sends 32 bits a pixel, blue first.
+    return [bytes((data[i + 2], data[i + 1], data[i])) for i in range(0, width * height * 4, 4)]
+
+
+def write_png(path, width, height, rgb):
+    rows = b"".join(b"\0" + b"".join(rgb[y * width:(y + 1) * width]) for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(rows)))
+        f.write(chunk(b"IEND", b""))
+
+
+def main_window(d):
+    for window in d.screen().root.query_tree().children:
+        if window.get_wm_name() == TITLE and window.get_attributes().map_state == X.IsViewable:
+            return window
+    return None
+
+
+def press(d, *names):
+    codes = [d.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
+    for code in codes:
+        xtest.fake_input(d, X.KeyPress, code)
+    for code in reversed(codes):
+        xtest.fake_input(d, X.KeyRelease, code)
+    d.sync()
+    time.sleep(0.1)
+
+
+def click(d, window, menu, rect):
+    origin = window.translate_coords(d.screen().root, 0, 0)
+    x = -origin.x + rect[0] + rect[2] // 2
+    y = -origin.y + menu + rect[1] + rect[3] // 2
+    xtest.fake_input(d, X.MotionNotify, x=x, y=y)
+    xtest.fake_input(d, X.ButtonPress, 1)
+    xtest.fake_input(d, X.ButtonRelease, 1)
+    d.sync()
+    time.sleep(0.2)
+
+
+def type_into(d, window, menu, field, text):
+    click(d, window, menu, EDITS[field])
+    press(d, "Control_L", "a")
+    for digit in text:
+        press(d, digit)
+
+
+def request_close(d, window):
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    delete = d.intern_atom("WM_DELETE_WINDOW")
+    event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+    window.send_event(event)
+    d.flush()
+
+
+def main(zip_path, reference_exe, screenshot, prefix, wine_run):
+    env = dict(os.environ, WINEPREFIX=prefix)
+    env.pop("WINEPATH", None)
+    work = tempfile.mkdtemp()
+    try:
+        reference = os.path.join(work, "reference.ppm")
+        subprocess.run([wine_run, reference_exe, reference], env=env, check=True, timeout=WAIT)
+        ref_width, ref_height, expected = read_ppm(reference)
+        if (ref_width, ref_height) != STATUS_BAR[2:]:
+            sys.exit(f"FAIL: the reference status bar is {ref_width}x{ref_height}")
+
+        folder = os.path.join(work, "unpacked")
+        os.mkdir(folder)
+        with zipfile.ZipFile(zip_path) as archive:
+            archive.extractall(folder)
+        (top,) = os.listdir(folder)
+        exes = [name for name in os.listdir(os.path.join(folder, top)) if name.endswith(".exe")]
+        if exes != ["orvelin-rating-calc.exe"]:
+            sys.exit(f"FAIL: the zip holds {exes}")
+        program = os.path.join(folder, top, exes[0])
+        check_imports(os.path.join(folder, top), prefix)
+
+        d = display.Display()
+        # From another folder than the program's: it must find its DLLs itself.
+        process = subprocess.Popen([wine_run, program], env=env, cwd=work, start_new_session=True)
+        try:
+            window = wait_for("the window", lambda: main_window(d))
+            geometry = window.get_geometry()
+            menu = geometry.height - CLIENT_HEIGHT
+            if geometry.width != STATUS_BAR[2] or not 0 < menu < 40:
+                sys.exit(f"FAIL: window is {geometry.width}x{geometry.height}")
+            status = (STATUS_BAR[0], menu + STATUS_BAR[1], *STATUS_BAR[2:])
+            before = grab(d, window, *status)
+
+            type_into(d, window, menu, "Days", "100")
+            type_into(d, window, menu, "Map Rating", "53")
+            click(d, window, menu, BUTTON)
+            wait_for("the status line to change", lambda: grab(d, window, *status) != before)
+            time.sleep(0.5)  # whatever else the click repaints
+            shown = grab(d, window, *status)
+
+            whole = grab(d, window, 0, 0, geometry.width, geometry.height)
+            write_png(screenshot, geometry.width, geometry.height, whole)
+            print(f"ok: screenshot in {screenshot}")
+            differ = sum(1 for a, b in zip(shown, expected) if a != b)
+            if differ:
+                write_png(screenshot + ".expected-status.png", *STATUS_BAR[2:], expected)
+                sys.exit(f"FAIL: {differ} pixels of the status bar differ from \" Points:  120  Score:  63\"")
+            print("ok: the status line reads \" Points:  120  Score:  63\"")
+
+            request_close(d, window)
+            try:
+                code = process.wait(timeout=WAIT)
+            except subprocess.TimeoutExpired:
+                sys.exit("FAIL: still running after the close request")
+            if code != 0:
+                sys.exit(f"FAIL: exit code {code} after the close request")
+            print("ok: a close request ended the program with exit code 0")
+        finally:
+            if process.poll() is None:
+                # wine-run and the Wine processes it started, by its group.
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait(timeout=WAIT)
+                subprocess.run(["wineserver", "-k"], env=env, timeout=WAIT)
+    finally:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 6:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])

@@ -203,10 +203,14 @@ void Form1Test::layout()
     QCOMPARE(font.pixelSize(), 11);
     QCOMPARE(QFontInfo(font).family(), expected);
 
-    // Whichever face stands in for the one asked for, captions are not cut.
+    // Whichever face stands in for the one asked for, captions are not cut:
+    // every pixel the caption covers lies inside its label. (The advance
+    // also counts the space after the last letter, and under Wine that
+    // takes "Month" past its label's width though every letter fits.)
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         const QFontMetrics metrics(font);
-        QVERIFY(metrics.horizontalAdvance(label->text()) <= geometry.width());
+        const QRect ink = metrics.boundingRect(label->text());
+        QVERIFY2(ink.left() >= 0 && ink.right() < geometry.width(), qPrintable(QString::number(ink.right())));
         QVERIFY(metrics.height() <= geometry.height());
     }
 

@@ -89,7 +89,7 @@ TForm1::TForm1(QWidget* parent)
         showState();
         // The result goes to screen readers too, which do not read out the
         // status bar's label when its text changes.
-        announcer->announce(statusText_->text().simplified());
+        announcer->announce(QString::fromUtf8(state_.StatusLine).simplified());
     });
 
     edits_ = { {

@@ -15,6 +15,6 @@ set(CMAKE_CROSSCOMPILING_EMULATOR env;WINEPREFIX=${CMAKE_BINARY_DIR}/wine;${CMAK
 # Qt for Windows is cross-built with, and then used with, the host's moc, rcc
 # and uic, which are the same version.
 set(QT_HOST_PATH /usr)
-execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH
-  OUTPUT_VARIABLE host_multiarch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${host_multiarch}/cmake)
+execute_process(COMMAND dpkg-architecture -qDEB_BUILD_MULTIARCH
+  OUTPUT_VARIABLE build_multiarch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${build_multiarch}/cmake)

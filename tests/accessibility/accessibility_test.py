@@ -26,32 +26,16 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import WAIT, Failure, wait_for  # noqa: E402
+
 TITLE = "Orvelin Rating Calc"
 EDITS = ["Month", "Week", "Day", "Days", "Map Rating"]
 BUTTON = "Calculate"
-WAIT = 10.0
 
 PR_SET_PDEATHSIG = 1
 PR_SET_CHILD_SUBREAPER = 36
 libc = ctypes.CDLL(None, use_errno=True)
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=WAIT, seen=None):
-    """Polls probe until it returns something true, and returns that; seen
-    tells, on a timeout, what there was instead."""
-    deadline = time.monotonic() + timeout
-    while True:
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            instead = f" (found {seen()!r})" if seen else ""
-            raise Failure(f"timed out after {timeout:g} s waiting for {what}{instead}")
-        time.sleep(0.05)
 
 
 def die_with_parent():
@@ -63,6 +47,10 @@ class Desktop:
     """Xvfb, a session bus and the accessibility bus with its registry."""
 
     def __init__(self, screen_reader=False):
+        # Whatever the daemons leave behind becomes this process's child, for
+        # stop to end, and a polite kill of this script still runs stop.
+        libc.prctl(PR_SET_CHILD_SUBREAPER, 1)
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(f"terminated by signal {signal.SIGTERM}"))
         self.screen_reader = screen_reader
         self.dir = tempfile.mkdtemp(prefix="calc-a11y-")
         self.procs = []
@@ -158,9 +146,8 @@ class Desktop:
         """Ends everything started here; returns the pids still running."""
         for _, proc in reversed(self.procs):
             stop_process(proc)
-        # This process is the subreaper of everything started under it, so
-        # whatever the daemons left behind (the accessibility bus's own
-        # dbus-daemon above all) is now a child of it.
+        # What the daemons left behind (the accessibility bus's own
+        # dbus-daemon above all) is now a child of this process.
         for sig in (signal.SIGTERM, signal.SIGKILL):
             for pid in own_children():
                 try:
@@ -516,10 +503,6 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__.strip().splitlines()[-1])
     program = os.path.abspath(sys.argv[1])
-    # A polite kill still stops everything started here.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(f"terminated by signal {signal.SIGTERM}"))
-    libc.prctl(PR_SET_CHILD_SUBREAPER, 1)
-
     started = time.monotonic()
     desktop = Desktop()
     failed = []

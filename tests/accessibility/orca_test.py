@@ -18,7 +18,10 @@ import signal
 import sys
 import time
 
-from accessibility_test import App, Desktop, Failure, libc, PR_SET_CHILD_SUBREAPER, wait_for
+from accessibility_test import App, Desktop
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Failure, wait_for  # noqa: E402
 
 LAUNCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_launcher.py")
 SPEECH_WAIT = 15.0
@@ -106,9 +109,6 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__.strip().splitlines()[-1])
     program = os.path.abspath(sys.argv[1])
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(f"terminated by signal {signal.SIGTERM}"))
-    libc.prctl(PR_SET_CHILD_SUBREAPER, 1)
-
     desktop = Desktop(screen_reader=True)
     orca = None
     app = None

@@ -14,7 +14,10 @@ import sys
 
 from Xlib import Xatom, display
 
-from smoke_test import WAIT, Program, main_window, wait_for
+from smoke_test import Program, main_window
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import WAIT, wait_for  # noqa: E402
 
 # Name, QT_SCALE_FACTOR, Xft.dpi, and the scale they make.
 SCALES = [("scale1", "1", None, 1), ("scale1.25", "1.25", None, 1.25), ("scale1.5", "1.5", None, 1.5),

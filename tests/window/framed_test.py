@@ -18,7 +18,10 @@ import time
 
 from Xlib import X, Xatom, display
 
-from smoke_test import TITLE, WAIT, Program, request_close, wait_for
+from smoke_test import TITLE, Program
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import WAIT, request_close, wait_for  # noqa: E402
 
 
 def window_manager_running(d):

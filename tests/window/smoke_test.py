@@ -10,24 +10,14 @@ Usage: smoke_test.py PROGRAM SCREENSHOT.png
 import os
 import subprocess
 import sys
-import time
 
-from Xlib import X, XK, display, protocol
-from Xlib.ext import xtest
+from Xlib import X, display
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import WAIT, press, request_close, wait_for  # noqa: E402
 
 TITLE = "Orvelin Rating Calc"
 CLIENT_WIDTH, CLIENT_HEIGHT = 266, 123  # everything below the menu bar
-WAIT = 15.0  # seconds, for any one thing to happen
-
-
-def wait_for(what, condition):
-    deadline = time.monotonic() + WAIT
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.05)
-    sys.exit(f"FAIL: timed out waiting for {what}")
 
 
 def windows_of(d, pid):
@@ -114,27 +104,9 @@ def calculate_and_screenshot(d, window, path, left, top, width, height):
     print(f"ok: screenshot in {path}")
 
 
-def request_close(d, window):
-    protocols = d.intern_atom("WM_PROTOCOLS")
-    delete = d.intern_atom("WM_DELETE_WINDOW")
-    event = protocol.event.ClientMessage(window=window, client_type=protocols,
-                                         data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-    window.send_event(event, event_mask=X.NoEventMask)
-    d.flush()
-
-
 def focus(d, window):
     # Without a window manager nobody hands out the focus.
     window.set_input_focus(X.RevertToParent, X.CurrentTime)
-    d.sync()
-
-
-def press(d, *names):
-    codes = [d.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
-    for code in codes:
-        xtest.fake_input(d, X.KeyPress, code)
-    for code in reversed(codes):
-        xtest.fake_input(d, X.KeyRelease, code)
     d.sync()
 
 

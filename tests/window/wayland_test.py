@@ -22,7 +22,9 @@ import time
 from Xlib import X, display
 from Xlib.ext import xtest
 
-WAIT = 15.0  # seconds, for any one thing to happen
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import WAIT, Failure, wait_for  # noqa: E402
+
 EXIT_WAIT = 10.0  # seconds from the window's disappearance to the process's end
 OUTPUT = (400, 300)  # Weston's output, at the X screen's top left corner
 BACKGROUND = (0x20, 0x40, 0x60)
@@ -40,21 +42,6 @@ close-animation=none
 startup-animation=none
 focus-animation=none
 """
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, probe, timeout=WAIT):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = probe()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout:g} s waiting for {what}")
-        time.sleep(0.02)
 
 
 def stop(proc):
@@ -161,7 +148,6 @@ class Session:
         xtest.fake_input(self.x, X.ButtonPress, 1)
         xtest.fake_input(self.x, X.ButtonRelease, 1)
         self.x.sync()
-
 
 
 def close_button(session, window):

@@ -21,8 +21,11 @@ import time
 import zipfile
 import zlib
 
-from Xlib import X, XK, display, protocol
+from Xlib import X, display
 from Xlib.ext import xtest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import press, request_close, wait_for  # noqa: E402
 
 TITLE = "Orvelin Rating Calc"
 CLIENT_HEIGHT = 123  # everything below the menu bar
@@ -30,16 +33,6 @@ STATUS_BAR = (0, 104, 266, 19)  # below the menu bar
 EDITS = {"Days": (192, 24, 65, 19), "Map Rating": (105, 48, 41, 19)}
 BUTTON = (8, 72, 249, 25)
 WAIT = 60.0  # seconds, for any one thing to happen; Wine starts slowly
-
-
-def wait_for(what, condition):
-    deadline = time.monotonic() + WAIT
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.1)
-    sys.exit(f"FAIL: timed out waiting for {what}")
 
 
 def check_imports(folder, prefix):
@@ -103,16 +96,6 @@ def main_window(d):
     return None
 
 
-def press(d, *names):
-    codes = [d.keysym_to_keycode(XK.string_to_keysym(name)) for name in names]
-    for code in codes:
-        xtest.fake_input(d, X.KeyPress, code)
-    for code in reversed(codes):
-        xtest.fake_input(d, X.KeyRelease, code)
-    d.sync()
-    time.sleep(0.1)
-
-
 def click(d, window, menu, rect):
     origin = window.translate_coords(d.screen().root, 0, 0)
     x = -origin.x + rect[0] + rect[2] // 2
@@ -126,17 +109,9 @@ def click(d, window, menu, rect):
 
 def type_into(d, window, menu, field, text):
     click(d, window, menu, EDITS[field])
-    press(d, "Control_L", "a")
-    for digit in text:
-        press(d, digit)
-
-
-def request_close(d, window):
-    protocols = d.intern_atom("WM_PROTOCOLS")
-    delete = d.intern_atom("WM_DELETE_WINDOW")
-    event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-    window.send_event(event)
-    d.flush()
+    for keys in [("Control_L", "a")] + [(digit,) for digit in text]:
+        press(d, *keys)
+        time.sleep(0.1)  # for Wine to take the key in
 
 
 def main(zip_path, reference_exe, screenshot, prefix, wine_run):
@@ -165,7 +140,7 @@ def main(zip_path, reference_exe, screenshot, prefix, wine_run):
         # From another folder than the program's: it must find its DLLs itself.
         process = subprocess.Popen([wine_run, program], env=env, cwd=work, start_new_session=True)
         try:
-            window = wait_for("the window", lambda: main_window(d))
+            window = wait_for("the window", lambda: main_window(d), timeout=WAIT)
             geometry = window.get_geometry()
             menu = geometry.height - CLIENT_HEIGHT
             if geometry.width != STATUS_BAR[2] or not 0 < menu < 40:
@@ -176,7 +151,7 @@ def main(zip_path, reference_exe, screenshot, prefix, wine_run):
             type_into(d, window, menu, "Days", "100")
             type_into(d, window, menu, "Map Rating", "53")
             click(d, window, menu, BUTTON)
-            wait_for("the status line to change", lambda: grab(d, window, *status) != before)
+            wait_for("the status line to change", lambda: grab(d, window, *status) != before, timeout=WAIT)
             time.sleep(0.5)  # whatever else the click repaints
             shown = grab(d, window, *status)
 

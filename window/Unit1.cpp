@@ -126,8 +126,8 @@ TForm1::TForm1(QWidget* parent)
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    // The edits start empty, so this puts the initial texts in place; setText
-    // raises no textEdited, so no handler runs for them.
+    // The edits start empty, so this puts the initial texts in place; they
+    // are the calculator's own writes, so no handler runs for them.
     showState();
 }
 

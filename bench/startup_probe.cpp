@@ -9,9 +9,9 @@
 //    the wall clock it hardly depends on what else the machine is doing;
 // and one second after the first paint the CPU time the process has used and
 // its resident memory (VmRSS, and RssAnon, the part no other process shares).
-// It then starts the first program once more, clicks into one of its fields
-// and measures, for each synthetic key press, the time from the XTest request
-// to the next DamageNotify of the window.
+// It then starts the first two programs in turn, a few times each, clicks
+// into one of their fields and measures, for each synthetic key press, the
+// time from the XTest request to the next DamageNotify of the window.
 //
 // Every process it starts is ended by its pid, on success, on error and on
 // SIGINT/SIGTERM/SIGHUP, and every wait has a deadline.
@@ -21,6 +21,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -563,8 +565,8 @@ struct Options {
         "usage: startup_probe [--runs N] [--warmup N] [--keys N] [--click X,Y] [--log FILE]\n"
         "                     NAME=PROGRAM NAME=PROGRAM NAME=PROGRAM\n"
         "The first program is the one under test, the second the toolkit's floor, the\n"
-        "third a lean X program. Keys are typed into the first at the clicked point;\n"
-        "a negative Y counts up from the bottom edge of its window.\n");
+        "third a lean X program. Keys are typed into the first two at the clicked\n"
+        "point; a negative Y counts up from the bottom edge of the window.\n");
     std::exit(2);
 }
 
@@ -637,10 +639,28 @@ void measureAndReport(Screen& screen, Options& o)
             paintCpu[0] / paintCpu[i], cpu[0] / cpu[i], rss[0] / rss[i]);
     std::fflush(stdout);
 
-    const auto keys = percentiles(screen.measureKeys(programs[0].path, o.clickX, o.clickY, o.keys));
-    std::printf("\nKey press to next damage in %s (ms), %d keys\n", programs[0].name.c_str(), o.keys);
-    std::printf("%10s %10s %10s %10s\n", "p50", "p90", "p99", "max");
-    std::printf("%10.2f %10.2f %10.2f %10.2f\n", keys.p50, keys.p90, keys.p99, keys.max);
+    // The calculator's keys against the same keys in the bare window's plain
+    // edit, in alternating blocks, so that both meet the same machine.
+    constexpr int kKeyBlocks = 4;
+    std::array<std::vector<double>, 2> keyTimes;
+    for (int block = 0; block < kKeyBlocks; ++block)
+        for (int i = 0; i < 2; ++i) {
+            const int count = o.keys * (block + 1) / kKeyBlocks - o.keys * block / kKeyBlocks;
+            if (count == 0)
+                continue;
+            const auto times = screen.measureKeys(programs[i].path, o.clickX, o.clickY, count);
+            keyTimes[i].insert(keyTimes[i].end(), times.begin(), times.end());
+        }
+    std::printf(
+        "\nKey press to next damage (ms), %d keys each, in %d alternating blocks\n", o.keys, kKeyBlocks);
+    std::printf("%-20s %9s %9s %9s %9s\n", "program", "p50", "p90", "p99", "max");
+    const auto keys = percentiles(keyTimes[0]);
+    const auto bareKeys = percentiles(keyTimes[1]);
+    for (const auto& [name, k] :
+        { std::pair { programs[0].name, keys }, std::pair { programs[1].name, bareKeys } })
+        std::printf("%-20s %9.2f %9.2f %9.2f %9.2f\n", name.c_str(), k.p50, k.p90, k.p99, k.max);
+    std::printf("ratio %s / %s: key p50 %.2f, p90 %.2f, p99 %.2f\n", programs[0].name.c_str(),
+        programs[1].name.c_str(), keys.p50 / bareKeys.p50, keys.p90 / bareKeys.p90, keys.p99 / bareKeys.p99);
 
     auto verdict = [](bool met) { return met ? "met   " : "MISSED"; };
     std::printf("\nTargets for %s\n", programs[0].name.c_str());
@@ -651,7 +671,8 @@ void measureAndReport(Screen& screen, Options& o)
     std::printf("  %s first paint < %s (%.2f x)\n", verdict(first[0] < first[2]), programs[2].name.c_str(),
         first[0] / first[2]);
     std::printf("  %s RSS < 35 MiB (%.1f)\n", verdict(rss[0] < 35.0), rss[0]);
-    std::printf("  %s key p99 <= 8 ms (%.2f)\n", verdict(keys.p99 <= 8.0), keys.p99);
+    std::printf("  %s key p99 <= 8 ms (%.2f; %s %.2f)\n", verdict(keys.p99 <= 8.0), keys.p99,
+        programs[1].name.c_str(), bareKeys.p99);
 }
 
 int run(int argc, char** argv)

@@ -12,7 +12,6 @@ Usage: accessibility_test.py PROGRAM
 
 import ctypes
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -27,7 +26,7 @@ gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import WAIT, Failure, wait_for  # noqa: E402
+from harness import WAIT, Failure, read_line, wait_for  # noqa: E402
 
 TITLE = "Orvelin Rating Calc"
 EDITS = ["Month", "Week", "Day", "Days", "Map Rating"]
@@ -79,17 +78,10 @@ class Desktop:
             proc = self.spawn(name, argv_with_fd(write_end), pass_fds=(write_end,))
             os.close(write_end)
             write_end = -1
-            data = b""
-            deadline = time.monotonic() + WAIT
-            while not data.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                    raise Failure(f"{name} did not report ready in {WAIT:g} s")
-                chunk = os.read(read_end, 4096)
-                if not chunk:
-                    raise Failure(f"{name} exited with {proc.wait(WAIT)}: {self.tail(name)}")
-                data += chunk
-            return data.decode().strip()
+            line = read_line(read_end, f"{name} to report ready")
+            if line is None:
+                raise Failure(f"{name} exited with {proc.wait(WAIT)}: {self.tail(name)}")
+            return line
         finally:
             os.close(read_end)
             if write_end >= 0:

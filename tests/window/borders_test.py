@@ -14,7 +14,7 @@ import sys
 
 from Xlib import Xatom, display
 
-from smoke_test import Program, main_window
+from smoke_test import Program, main_window, save_area
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import WAIT, wait_for  # noqa: E402
@@ -48,11 +48,10 @@ def screenshot(d, window, path):
     """Saves the window once two pictures of it in a row are the same."""
     geometry = window.get_geometry()
     origin = window.translate_coords(d.screen().root, 0, 0)
-    area = f"{geometry.width}x{geometry.height}+{-origin.x}+{-origin.y}"
     pictures = [None]
 
     def steady():
-        subprocess.run(["import", "-window", "root", "-crop", area, "+repage", path], check=True, timeout=WAIT)
+        save_area(path, -origin.x, -origin.y, geometry.width, geometry.height)
         pictures.append(Picture(path))
         return pictures[-2] is not None and pictures[-2].pixels == pictures[-1].pixels
 

@@ -84,10 +84,15 @@ def check_placement(d, window, scale=1):
     return (left, top, width, height), menu
 
 
-def capture(path, left, top, width, height):
-    """Saves that area of the screen and returns how many colours it has."""
+def save_area(path, left, top, width, height):
+    """Saves that area of the screen as a picture file."""
     subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}", "+repage", path],
                    check=True, timeout=WAIT)
+
+
+def capture(path, left, top, width, height):
+    """Saves that area of the screen and returns how many colours it has."""
+    save_area(path, left, top, width, height)
     colours = subprocess.run(["identify", "-format", "%k", path], check=True, timeout=WAIT,
                              capture_output=True, text=True).stdout
     return int(colours)

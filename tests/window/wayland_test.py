@@ -11,7 +11,6 @@ Usage: wayland_test.py PROGRAM [CLOSES_PER_ROUTE]
 """
 
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -23,11 +22,11 @@ from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import WAIT, Failure, wait_for  # noqa: E402
+from harness import WAIT, Failure, grab, read_line, wait_for  # noqa: E402
 
 EXIT_WAIT = 10.0  # seconds from the window's disappearance to the process's end
 OUTPUT = (400, 300)  # Weston's output, at the X screen's top left corner
-BACKGROUND = (0x20, 0x40, 0x60)
+BACKGROUND = bytes((0x20, 0x40, 0x60))
 SOCKET = "calc-wayland"
 
 WESTON_INI = f"""\
@@ -75,19 +74,16 @@ class Session:
 
     def start(self):
         read_end, write_end = os.pipe()
-        self.spawn("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
-                            "-nolisten", "tcp", "-noreset"], self.env, pass_fds=(write_end,))
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            if not select.select([read_end], [], [], WAIT)[0]:
-                raise Failure("Xvfb did not start: " + self.log("Xvfb"))
-            chunk = os.read(read_end, 64)
-            if not chunk:
-                raise Failure("Xvfb did not start: " + self.log("Xvfb"))
-            number += chunk
-        os.close(read_end)
-        self.x_display = ":" + number.decode().strip()
+        try:
+            self.spawn("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
+                                "-nolisten", "tcp", "-noreset"], self.env, pass_fds=(write_end,))
+            os.close(write_end)
+            number = read_line(read_end, "Xvfb's display number")
+        finally:
+            os.close(read_end)
+        if number is None:
+            raise Failure("Xvfb did not start: " + self.log("Xvfb"))
+        self.x_display = ":" + number
         self.x = display.Display(self.x_display)
 
         ini = os.path.join(self.dir, "weston.ini")
@@ -116,13 +112,11 @@ class Session:
     def output(self):
         """The output's pixels as rows of (r, g, b)."""
         width, height = OUTPUT
-        data = self.x.screen().root.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF).data
-        return [[(data[i + 2], data[i + 1], data[i]) for i in range(row * width * 4, (row + 1) * width * 4, 4)]
-                for row in range(height)]
+        pixels = grab(self.x.screen().root, 0, 0, width, height)
+        return [pixels[row * width:(row + 1) * width] for row in range(height)]
 
     def pixel(self, x, y):
-        data = self.x.screen().root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
-        return (data[2], data[1], data[0])
+        return grab(self.x.screen().root, x, y, 1, 1)[0]
 
     def window(self):
         """The top edge of the one window on the output, as (left, top,
@@ -165,7 +159,7 @@ def file_exit(session, window):
     session.move(left + 22, top + 38)
     time.sleep(0.05)
     session.click()
-    wait_for("the File menu", lambda: session.pixel(left + 100, top + 62) == (0xFF, 0xFF, 0xFF), timeout=3)
+    wait_for("the File menu", lambda: session.pixel(left + 100, top + 62) == b"\xff\xff\xff", timeout=3)
     session.move(left + 48, top + 58)
     time.sleep(0.05)
     session.click()

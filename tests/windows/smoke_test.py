@@ -25,7 +25,7 @@ from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import press, request_close, wait_for  # noqa: E402
+from harness import grab, press, request_close, wait_for  # noqa: E402
 
 TITLE = "Orvelin Rating Calc"
 CLIENT_HEIGHT = 123  # everything below the menu bar
@@ -67,13 +67,6 @@ def read_ppm(path):
     pixels = fields[4]
     return width, height, [pixels[i:i + 3] for i in range(0, width * height * 3, 3)]
 
-
-def grab(d, window, x, y, width, height):
-    """The window's pixels in a rectangle, as RGB triples row by row."""
-    image = window.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
-    data = image.data
-    # A 24-bit screen sends 32 bits a pixel, blue first.
-    return [bytes((data[i + 2], data[i + 1], data[i])) for i in range(0, width * height * 4, 4)]
 
 
 def write_png(path, width, height, rgb):
@@ -146,16 +139,16 @@ def main(zip_path, reference_exe, screenshot, prefix, wine_run):
             if geometry.width != STATUS_BAR[2] or not 0 < menu < 40:
                 sys.exit(f"FAIL: window is {geometry.width}x{geometry.height}")
             status = (STATUS_BAR[0], menu + STATUS_BAR[1], *STATUS_BAR[2:])
-            before = grab(d, window, *status)
+            before = grab(window, *status)
 
             type_into(d, window, menu, "Days", "100")
             type_into(d, window, menu, "Map Rating", "53")
             click(d, window, menu, BUTTON)
-            wait_for("the status line to change", lambda: grab(d, window, *status) != before, timeout=WAIT)
+            wait_for("the status line to change", lambda: grab(window, *status) != before, timeout=WAIT)
             time.sleep(0.5)  # whatever else the click repaints
-            shown = grab(d, window, *status)
+            shown = grab(window, *status)
 
-            whole = grab(d, window, 0, 0, geometry.width, geometry.height)
+            whole = grab(window, 0, 0, geometry.width, geometry.height)
             write_png(screenshot, geometry.width, geometry.height, whole)
             print(f"ok: screenshot in {screenshot}")
             differ = sum(1 for a, b in zip(shown, expected) if a != b)

@@ -1,0 +1,102 @@
+#include "core/c_interface.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/announcement.h"
+#include "core/calc_state.h"
+#include "core/user_edit.h"
+
+namespace {
+
+struct Interface {
+    calc::CalcState state;
+    calc::FieldTexts remembered = calc::TextsOf(state);
+    std::string returned; // what the last call returned
+};
+
+Interface& TheInterface()
+{
+    static Interface instance;
+    return instance;
+}
+
+calc::CalcField* FieldAt(int field)
+{
+    calc::CalcState& state = TheInterface().state;
+    calc::CalcField* const fields[] = { &state.Edit1, &state.Edit2, &state.Edit3, &state.Edit4, &state.Edit5 };
+    return field >= 0 && field < 5 ? fields[field] : nullptr;
+}
+
+std::string_view View(const char* text)
+{
+    return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
+const char* Return(std::string_view text)
+{
+    std::string& returned = TheInterface().returned;
+    returned = text;
+    return returned.c_str();
+}
+
+} // namespace
+
+const char* calc_text(int field)
+{
+    const calc::CalcField* edit = FieldAt(field);
+    return Return(edit != nullptr ? std::string_view(edit->text()) : std::string_view());
+}
+
+const char* calc_status(void)
+{
+    return Return(TheInterface().state.StatusLine);
+}
+
+void calc_edit(int field, const char* text)
+{
+    if (calc::CalcField* edit = FieldAt(field))
+        calc::TypeInto(*edit, View(text));
+}
+
+void calc_calculate(void)
+{
+    TheInterface().state.Button1Click();
+}
+
+int calc_edit_fits(int field, const char* before, const char* after)
+{
+    const calc::CalcField* edit = FieldAt(field);
+    return edit != nullptr
+        && calc::UserEditFits(
+            calc::CharacterCount(View(before)), calc::CharacterCount(View(after)), edit->maxLength());
+}
+
+const char* calc_pasted(int field, const char* clipboard, const char* kept)
+{
+    const calc::CalcField* edit = FieldAt(field);
+    if (edit == nullptr)
+        return Return({});
+    return Return(calc::PastedText(View(clipboard), calc::CharacterCount(View(kept)), edit->maxLength()));
+}
+
+void calc_remember_texts(void)
+{
+    Interface& interface = TheInterface();
+    interface.remembered = calc::TextsOf(interface.state);
+}
+
+const char* calc_edit_announcement(int field, const char* typed)
+{
+    Interface& interface = TheInterface();
+    if (FieldAt(field) == nullptr)
+        return Return({});
+    return Return(calc::EditAnnouncement(
+        interface.remembered, static_cast<std::size_t>(field), View(typed), calc::TextsOf(interface.state)));
+}
+
+const char* calc_result_announcement(void)
+{
+    return Return(calc::ResultAnnouncement(TheInterface().state));
+}

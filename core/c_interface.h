@@ -1,0 +1,45 @@
+// The calculator for front ends that cannot call C++, such as the web page,
+// which reaches it through WebAssembly. There is one calculator, created on
+// first use. Fields are numbered 0 to 4: Month, Week, Day, Days, Map Rating.
+// Texts are UTF-8 and end in NUL; a text returned stays valid until the next
+// call. A field number out of range is taken as no field: its text is empty
+// and nothing is done to it.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// What the field shows, and the status line.
+const char* calc_text(int field);
+const char* calc_status(void);
+
+// A user's edit that left `text` in the field: the calculator reads it and
+// rewrites whatever its rules say, this field included.
+void calc_edit(int field, const char* text);
+
+// A press of Calculate.
+void calc_calculate(void);
+
+// Non-zero when a user's change of the field from `before` to `after` keeps
+// its length limit.
+int calc_edit_fits(int field, const char* before, const char* after);
+
+// What a paste of `clipboard` inserts in place of the selection, when the
+// text `kept` stays around it.
+const char* calc_pasted(int field, const char* clipboard, const char* kept);
+
+// Remembers the fields' texts as they are now, for the next announcement.
+void calc_remember_texts(void);
+
+// What the calculator wrote since calc_remember_texts, for a screen reader,
+// after the user's edits of the field, the last of which left `typed`;
+// empty when the calculator changed nothing.
+const char* calc_edit_announcement(int field, const char* typed);
+
+// The result of the last Calculate for a screen reader, or why there is none.
+const char* calc_result_announcement(void);
+
+#ifdef __cplusplus
+}
+#endif

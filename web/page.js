@@ -1,0 +1,147 @@
+"use strict";
+// The page shows the calculator's fields and hands it every user edit and
+// every press of Calculate; the calculator, compiled to WebAssembly, decides
+// everything else, the fields' length limits included.
+//
+// Every change of a field's text that the calculator did not write is a
+// user edit and reaches the calculator once, whatever made it. Typed text
+// goes in whole or not at all; a paste or a drop inserts what the calculator
+// keeps of it. A change that arrives already made (an input method's commit,
+// autofill, an assistive tool) and breaks the limit is taken back.
+
+// Quick typing is announced once, when the user pauses.
+const announceAfterMs = 300;
+
+{
+    const core = createCalculator();
+    const text = core.cwrap("calc_text", "string", ["number"]);
+    const status = core.cwrap("calc_status", "string", []);
+    const edit = core.cwrap("calc_edit", null, ["number", "string"]);
+    const calculate = core.cwrap("calc_calculate", null, []);
+    const fits = core.cwrap("calc_edit_fits", "number", ["number", "string", "string"]);
+    const pasted = core.cwrap("calc_pasted", "string", ["number", "string", "string"]);
+    const rememberTexts = core.cwrap("calc_remember_texts", null, []);
+    const editAnnouncement = core.cwrap("calc_edit_announcement", "string", ["number", "string"]);
+    const resultAnnouncement = core.cwrap("calc_result_announcement", "string", []);
+
+    const fields = [1, 2, 3, 4, 5].map((n) => document.getElementById(`Edit${n}`));
+    const button = document.getElementById("Button1");
+    const statusLine = document.getElementById("StatusBar1");
+    const announcer = document.getElementById("Announcer");
+    // What each field showed before the change being handled.
+    const shown = fields.map(() => "");
+
+    // A live region speaks only a change of its text, so a repeated
+    // announcement differs from the last by a trailing no-break space.
+    let repeat = false;
+    function announce(words) {
+        if (words === "")
+            return;
+        repeat = !repeat;
+        announcer.textContent = repeat ? `${words}\u00a0` : words;
+    }
+
+    // The field being edited and what the user's last edit left in it,
+    // until the pause that announces them.
+    let pending = null;
+    function announcePending() {
+        if (pending === null)
+            return;
+        clearTimeout(pending.timer);
+        const words = editAnnouncement(pending.field, pending.typed);
+        pending = null;
+        announce(words);
+    }
+
+    function setText(input, value, caret) {
+        input.value = value;
+        const at = Math.max(0, Math.min(caret, value.length));
+        input.setSelectionRange(at, at);
+    }
+
+    // In the field being edited the caret keeps its distance from the end
+    // of the text; elsewhere it keeps its place.
+    function showState(editing) {
+        fields.forEach((input, i) => {
+            const value = text(i);
+            if (value !== input.value) {
+                const caret = input === editing
+                    ? value.length - (input.value.length - input.selectionEnd)
+                    : input.selectionStart;
+                setText(input, value, caret);
+            }
+            shown[i] = value;
+        });
+        statusLine.textContent = status();
+    }
+
+    function userEdited(i, undoing) {
+        const input = fields[i];
+        const typed = input.value;
+        if (!undoing && !fits(i, shown[i], typed)) {
+            setText(input, shown[i], input.selectionStart);
+            return;
+        }
+        if (pending !== null && pending.field !== i)
+            announcePending();
+        if (pending === null)
+            rememberTexts();
+        else
+            clearTimeout(pending.timer);
+        edit(i, typed);
+        showState(input);
+        pending = { field: i, typed, timer: setTimeout(announcePending, announceAfterMs) };
+    }
+
+    // Inserts text in place of the selection as the user's own edit, so that
+    // it can be undone, and reaches the calculator through "input".
+    function insert(input, inserted) {
+        if (inserted !== "" || input.selectionStart !== input.selectionEnd)
+            document.execCommand("insertText", false, inserted);
+    }
+
+    function withoutSelection(input) {
+        return input.value.slice(0, input.selectionStart) + input.value.slice(input.selectionEnd);
+    }
+
+    fields.forEach((input, i) => {
+        input.addEventListener("beforeinput", (event) => {
+            if (event.inputType === "insertText" && event.data !== null && event.cancelable) {
+                const after = input.value.slice(0, input.selectionStart) + event.data
+                    + input.value.slice(input.selectionEnd);
+                if (!fits(i, input.value, after))
+                    event.preventDefault();
+            } else if (event.inputType === "insertFromDrop" && event.dataTransfer !== null) {
+                // The browser has put the caret where the text is dropped.
+                event.preventDefault();
+                insert(input, pasted(i, event.dataTransfer.getData("text/plain"), withoutSelection(input)));
+            }
+        });
+        // The browser would join the clipboard's lines into one.
+        input.addEventListener("paste", (event) => {
+            event.preventDefault();
+            const clipboard = event.clipboardData.getData("text/plain");
+            if (clipboard !== "")
+                insert(input, pasted(i, clipboard, withoutSelection(input)));
+        });
+        input.addEventListener("input", (event) => {
+            // An input method's text counts once it is committed.
+            if (!event.isComposing)
+                userEdited(i, event.inputType === "historyUndo" || event.inputType === "historyRedo");
+        });
+        input.addEventListener("compositionend", () => userEdited(i, false));
+    });
+
+    button.addEventListener("click", () => {
+        announcePending();
+        const before = status();
+        calculate();
+        showState(null);
+        // The status line is a live region, which speaks only a change.
+        const after = status();
+        if (after === "" || after === before)
+            announce(resultAnnouncement());
+    });
+
+    showState(null);
+}

@@ -22,10 +22,17 @@ void CalcField::setText(std::string_view text)
         changeEvent_(*this);
 }
 
+void CalcField::edit(std::string_view text)
+{
+    text_ = text;
+    if (changeEvent_)
+        changeEvent_(*this);
+}
+
 void TypeInto(CalcField& field, std::string_view text)
 {
     field.setFocused(true);
-    field.setText(text);
+    field.edit(text);
     field.setFocused(false);
 }
 

@@ -37,6 +37,11 @@ public:
     // replaces the text and then runs the change event, before returning.
     void setText(std::string_view text);
 
+    // A user's edit: replaces the text and runs the change event even when
+    // the text is as it was, as an edit control reports every edit that may
+    // have changed its text (retyping a "0" the calculator wrote, say).
+    void edit(std::string_view text);
+
     // True while this field holds the keyboard focus, as set by whoever
     // drives the field.
     bool focused() const noexcept { return focused_; }
@@ -51,7 +56,7 @@ private:
     ChangeEvent changeEvent_;
 };
 
-// A user's edit of a field without a window: focus it, write the text (which
+// A user's edit of a field without a window: focus it, edit the text (which
 // runs its handler), and take the focus away again.
 void TypeInto(CalcField& field, std::string_view text);
 

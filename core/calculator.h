@@ -2,6 +2,7 @@
 // calendar and score rules, and the calculator state with its handlers.
 #pragma once
 
+#include "announcement.h"
 #include "calc_state.h"
 #include "field_values.h"
 #include "rules.h"

@@ -11,6 +11,12 @@ namespace {
         return static_cast<std::size_t>(std::max(maxLength, 0));
     }
 
+    // Every byte but a UTF-8 continuation byte starts a character.
+    bool StartsCharacter(char byte) noexcept
+    {
+        return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
+    }
+
 } // namespace
 
 bool UserEditFits(std::size_t lengthBefore, std::size_t lengthAfter, int maxLength) noexcept
@@ -27,6 +33,26 @@ std::size_t InsertRoom(std::size_t lengthKept, int maxLength) noexcept
 std::string_view FirstLine(std::string_view text) noexcept
 {
     return text.substr(0, text.find_first_of("\r\n"));
+}
+
+std::size_t CharacterCount(std::string_view utf8) noexcept
+{
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), StartsCharacter));
+}
+
+std::string_view PastedText(std::string_view utf8, std::size_t lengthKept, int maxLength) noexcept
+{
+    const std::string_view line = FirstLine(utf8);
+    std::size_t room = InsertRoom(lengthKept, maxLength);
+    std::size_t end = 0;
+    for (; end < line.size(); ++end) {
+        if (StartsCharacter(line[end])) {
+            if (room == 0)
+                break;
+            --room;
+        }
+    }
+    return line.substr(0, end);
 }
 
 } // namespace calc

@@ -1,9 +1,11 @@
 // How a single-line edit keeps a field's maxLength while the user edits it.
 //
-// Lengths count the edit's own characters. The limit binds the user only: a
-// text the calculator wrote may be longer, and then the user can shorten it
-// but never lengthen it, nor make any text longer than the limit. Defined for
-// every input; a negative maxLength counts as 0.
+// Lengths count characters: the Unicode code points of UTF-8 text, so that no
+// cut ever splits one. The limit binds the user only: a text the calculator
+// wrote may be longer, and then the user can shorten it but never lengthen
+// it, nor make any text longer than the limit. Defined for every input, also
+// for bytes that are not UTF-8 (each stray byte counts as a character); a
+// negative maxLength counts as 0.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +26,14 @@ std::size_t InsertRoom(std::size_t lengthKept, int maxLength) noexcept;
 // line break (CR or LF), so a number copied with its line ending still
 // reads as that number.
 std::string_view FirstLine(std::string_view text) noexcept;
+
+// The number of characters in a UTF-8 text.
+std::size_t CharacterCount(std::string_view utf8) noexcept;
+
+// What a paste inserts in place of the selection when lengthKept characters
+// stay around it, whatever started it (keys, menu, middle click, an input
+// method or an assistive tool): the first line of the text, cut to the room
+// left below maxLength, in whole characters.
+std::string_view PastedText(std::string_view utf8, std::size_t lengthKept, int maxLength) noexcept;
 
 } // namespace calc

@@ -127,7 +127,13 @@ INSTANTIATE_TEST_SUITE_P(Days, Calculator,
         Scenario { "DaysClearedEmptiesCalendar", { calculate, { T::Days, "" }, calculate },
             { "", "", "", "", "100" }, "" },
         Scenario { "CalendarBackFromEmpty", { { T::Days, "" }, { T::Days, "30" } },
-            { "2", "1", "2", "30", "100" }, "" }),
+            { "2", "1", "2", "30", "100" }, "" },
+        // The user's own edit runs the handler even when it leaves the text
+        // the calculator wrote: retyping Day's "0" makes it a real day.
+        Scenario {
+            "DayZeroRetyped", { { T::Days, "0" }, { T::Day, "0" } }, { "1", "1", "1", "1", "100" }, "" },
+        Scenario { "WeekRetypedBesideDayZero", { { T::Days, "0" }, { T::Week, "1" } },
+            { "1", "1", "1", "1", "100" }, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Rating, Calculator,

@@ -7,8 +7,10 @@
 
 namespace {
 
+using calc::CharacterCount;
 using calc::FirstLine;
 using calc::InsertRoom;
+using calc::PastedText;
 using calc::UserEditFits;
 
 struct FitsRow {
@@ -58,6 +60,48 @@ TEST(UserEdit, FirstLineEndsAtTheFirstLineBreak)
     EXPECT_EQ(FirstLine("\n45"), "");
     EXPECT_EQ(FirstLine(""), "");
     EXPECT_EQ(FirstLine(" 7\t"), " 7\t"); // only CR and LF end a line
+}
+
+TEST(UserEdit, CharactersAreCodePoints)
+{
+    EXPECT_EQ(CharacterCount(""), 0u);
+    EXPECT_EQ(CharacterCount("123"), 3u);
+    EXPECT_EQ(CharacterCount("\u00e9"), 1u); // two bytes
+    EXPECT_EQ(CharacterCount("\U0001F600"), 1u); // four bytes, two UTF-16 units
+    EXPECT_EQ(CharacterCount("\x80\x80"), 0u); // stray continuation bytes start nothing
+    EXPECT_EQ(CharacterCount("\xff"
+                             "1"),
+        2u);
+}
+
+struct PasteRow {
+    const char* name;
+    std::string_view clipboard;
+    std::size_t kept;
+    int maxLength;
+    std::string_view pasted;
+};
+
+TEST(UserEdit, PasteKeepsTheFirstLineCutToTheRoomInWholeCharacters)
+{
+    const PasteRow rows[] = {
+        { "fits", "45", 0, 5, "45" },
+        { "cut to the room", "1234567", 2, 5, "123" },
+        { "line ending dropped", "45\r\n", 0, 5, "45" },
+        { "second line dropped", "5\n6", 0, 3, "5" },
+        { "no room", "9", 3, 3, "" },
+        { "overlong text leaves no room", "9", 4, 3, "" },
+        { "emoji fits a one-character field whole", "\U0001F600x", 0, 1, "\U0001F600" },
+        { "cut after a two-byte character", "\u00e9\u00e9\u00e9", 1, 3, "\u00e9\u00e9" },
+        { "cut keeps stray bytes with their character",
+            "1\x80\x80"
+            "2",
+            0, 1, "1\x80\x80" },
+        { "empty clipboard", "", 0, 5, "" },
+        { "negative limit", "12", 0, -1, "" },
+    };
+    for (const PasteRow& row : rows)
+        EXPECT_EQ(PastedText(row.clipboard, row.kept, row.maxLength), row.pasted) << row.name;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // invariant aborts; the sanitizers catch undefined behaviour on the way.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -75,6 +76,19 @@ void CheckScore(std::int32_t points, std::int32_t rating)
 #endif
 }
 
+// A paste keeps a prefix of the first line, as many whole characters as fit.
+void CheckPaste(std::string_view clipboard, std::size_t kept, int maxLength)
+{
+    const std::string_view pasted = calc::PastedText(clipboard, kept, maxLength);
+    const std::string_view line = calc::FirstLine(clipboard);
+    Require(line.substr(0, pasted.size()) == pasted);
+    const std::size_t room = calc::InsertRoom(kept, maxLength);
+    const std::size_t count = calc::CharacterCount(pasted);
+    Require(count <= room);
+    if (pasted.size() < line.size())
+        Require(count == room && calc::CharacterCount(line.substr(0, pasted.size() + 1)) == count + 1);
+}
+
 std::int32_t Read(const calc::CalcField& field)
 {
     return calc::ParseFieldInt(field.text(), 1);
@@ -123,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     CheckParser(input.ConsumeRandomLengthString(24));
     CheckScore(input.ConsumeIntegral<std::int32_t>(), input.ConsumeIntegral<std::int32_t>());
+    const std::size_t kept = input.ConsumeIntegralInRange<std::size_t>(0, 8);
+    const int maxLength = input.ConsumeIntegralInRange(-2, 8);
+    CheckPaste(input.ConsumeRandomLengthString(16), kept, maxLength);
 
     calc::CalcState state;
     calc::CalcField* fields[] = { &state.Edit1, &state.Edit2, &state.Edit3, &state.Edit4, &state.Edit5 };
@@ -134,11 +151,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         const std::string text = input.ConsumeRandomLengthString(12);
-        if (text == fields[target]->text())
-            continue; // typing always changes the text
         const std::string statusBefore = state.StatusLine;
+        const calc::FieldTexts before = calc::TextsOf(state);
         calc::TypeInto(*fields[target], text);
         Require(state.StatusLine == statusBefore);
+        const calc::FieldTexts after = calc::TextsOf(state);
+        const auto index = static_cast<std::size_t>(target);
+        const bool unchanged = after[index] == text
+            && std::equal(before.begin(), before.end(), after.begin(),
+                [&](const std::string& was, const std::string& is) {
+                    return &is == &after[index] || was == is;
+                });
+        Require(calc::EditAnnouncement(before, index, text, after).empty() == unchanged);
         if (target < 3)
             CheckAfterCalendarEdit(state);
         else if (target == 3)

@@ -25,7 +25,8 @@ Interface& TheInterface()
 calc::CalcField* FieldAt(int field)
 {
     calc::CalcState& state = TheInterface().state;
-    calc::CalcField* const fields[] = { &state.Edit1, &state.Edit2, &state.Edit3, &state.Edit4, &state.Edit5 };
+    calc::CalcField* const fields[]
+        = { &state.Edit1, &state.Edit2, &state.Edit3, &state.Edit4, &state.Edit5 };
     return field >= 0 && field < 5 ? fields[field] : nullptr;
 }
 

@@ -6,8 +6,9 @@
 // Every change of a field's text that the calculator did not write is a
 // user edit and reaches the calculator once, whatever made it. Typed text
 // goes in whole or not at all; a paste or a drop inserts what the calculator
-// keeps of it. A change that arrives already made (an input method's commit,
-// autofill, an assistive tool) and breaks the limit is taken back.
+// keeps of it, and so does an input method's commit. Any other change that
+// arrives already made (autofill, an assistive tool) and breaks the limit is
+// taken back.
 
 // Quick typing is announced once, when the user pauses.
 const announceAfterMs = 300;
@@ -129,7 +130,26 @@ const announceAfterMs = 300;
             if (!event.isComposing)
                 userEdited(i, event.inputType === "historyUndo" || event.inputType === "historyRedo");
         });
-        input.addEventListener("compositionend", () => userEdited(i, false));
+        input.addEventListener("compositionend", () => {
+            // The commit, found between what the field kept before and after
+            // it, is cut to the room that is left, as a paste is.
+            const before = shown[i];
+            const after = input.value;
+            if (!fits(i, before, after)) {
+                let start = 0;
+                while (start < before.length && before[start] === after[start])
+                    start++;
+                let end = 0;
+                while (end < before.length - start && end < after.length - start
+                    && before[before.length - 1 - end] === after[after.length - 1 - end])
+                    end++;
+                const head = before.slice(0, start);
+                const tail = before.slice(before.length - end);
+                const commit = pasted(i, after.slice(start, after.length - end), head + tail);
+                setText(input, head + commit + tail, start + commit.length);
+            }
+            userEdited(i, false);
+        });
     });
 
     button.addEventListener("click", () => {

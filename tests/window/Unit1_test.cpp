@@ -5,8 +5,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,12 +59,9 @@ private slots:
     void palettes_data();
     void palettes();
     void tabOrder();
-    void typing_data();
-    void typing();
-    void calculate();
+    void behaviours_data();
+    void behaviours();
     void limitBindsOnlyTheUser();
-    void paste_data();
-    void paste();
     void userEdits_data();
     void userEdits();
     void editWhileAnotherWindowIsActive();
@@ -305,74 +306,57 @@ void Form1Test::tabOrder()
     QCOMPARE(focused(), control("Edit5"));
 }
 
-void Form1Test::typing_data()
+void Form1Test::behaviours_data()
 {
-    QTest::addColumn<int>("field");
-    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QJsonArray>("steps");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("expectedStatus");
 
-    QTest::newRow("Month 2") << 1 << "2" << QStringList { "2", "1", "1", "29", "100" };
-    // Days must not convert back from -27 while Month holds the focus.
-    QTest::newRow("Month 0") << 1 << "0" << QStringList { "0", "1", "1", "-27", "100" };
-    QTest::newRow("Month refuses a fourth digit")
-        << 1 << "1234" << QStringList { "123", "1", "1", "3417", "100" };
-    QTest::newRow("Month with a non-ASCII letter")
-        << 1 << "2\u00e9" << QStringList { "1", "1", "1", "1", "100" };
-    QTest::newRow("Week 9") << 2 << "9" << QStringList { "1", "4", "1", "22", "100" };
-    QTest::newRow("Days 99999") << 4 << "99999" << QStringList { "3572", "2", "4", "99999", "100" };
-    QTest::newRow("Days refuses a sixth digit")
-        << 4 << "123456" << QStringList { "441", "4", "4", "12345", "100" };
-    QTest::newRow("Days cleared") << 4 << "\b" << QStringList { "", "", "", "", "100" };
-    QTest::newRow("Map Rating 200") << 5 << "200" << QStringList { "1", "1", "1", "1", "170" };
+    QFile file(QStringLiteral(CALC_BEHAVIOURS));
+    QVERIFY2(file.open(QIODevice::ReadOnly), CALC_BEHAVIOURS);
+    const QJsonArray rows = QJsonDocument::fromJson(file.readAll())["rows"].toArray();
+    QVERIFY(!rows.isEmpty());
+    for (const QJsonValue row : rows) {
+        QStringList texts;
+        for (const QJsonValue text : row["texts"].toArray())
+            texts << text.toString();
+        QTest::newRow(qPrintable(row["name"].toString()))
+            << row["steps"].toArray() << texts << row["status"].toString();
+    }
 }
 
-void Form1Test::typing()
+// The rows the web page runs too (tests/behaviours.json).
+void Form1Test::behaviours()
 {
-    QFETCH(int, field);
-    QFETCH(QString, keys);
+    QFETCH(QJsonArray, steps);
     QFETCH(QStringList, expected);
+    QFETCH(QString, expectedStatus);
 
-    tabTo(field);
-    type(keys);
+    for (const QJsonValue step : steps) {
+        if (step["calculate"].isString()) {
+            const QString how = step["calculate"].toString();
+            QWidget* button = control("Button1");
+            if (how == "click") {
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else {
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(focused(), how == "space" ? Qt::Key_Space : Qt::Key_Return);
+            }
+            continue;
+        }
+        auto* edit = control<QLineEdit>(editNames[step["field"].toInt() - 1]);
+        edit->setFocus(Qt::TabFocusReason);
+        QVERIFY(edit->hasSelectedText() || edit->text().isEmpty());
+        if (step["paste"].isString()) {
+            QApplication::clipboard()->setText(step["paste"].toString());
+            QTest::keySequence(focused(), QKeySequence::Paste);
+        } else {
+            type(step["type"].toString());
+        }
+        QCOMPARE(focused(), edit);
+    }
     QCOMPARE(texts(), expected);
-    QCOMPARE(focused(), control(editNames[field - 1]));
-}
-
-void Form1Test::calculate()
-{
-    tabTo(1);
-    type("2");
-    QTest::mouseClick(control("Button1"), Qt::LeftButton);
-    QCOMPARE(status(), QString(" Points:  171  Score:  171"));
-
-    // A rating below 5 is raised to 5 by Calculate, pressed by keyboard this
-    // time, and the window shows that write.
-    QTest::mouseClick(control("Edit5"), Qt::LeftButton);
-    QTest::keySequence(focused(), QKeySequence::SelectAll);
-    type("0");
-    QCOMPARE(control<QLineEdit>("Edit5")->text(), QString("0"));
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    QCOMPARE(focused(), control("Button1"));
-    QTest::keyClick(focused(), Qt::Key_Space);
-    QCOMPARE(control<QLineEdit>("Edit5")->text(), QString("5"));
-    QCOMPARE(status(), QString(" Points:  171  Score:  8"));
-
-    // Enter presses the focused button too.
-    tabTo(4);
-    type("\b160");
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    QCOMPARE(focused(), control("Button1"));
-    QTest::keyClick(focused(), Qt::Key_Return);
-    QCOMPARE(status(), QString(" Points:  100  Score:  5"));
-
-    // Without a rating Calculate clears the status line.
-    QTest::mouseClick(control("Edit5"), Qt::LeftButton);
-    QTest::keySequence(focused(), QKeySequence::SelectAll);
-    QTest::keyClick(focused(), Qt::Key_Backspace);
-    QTest::mouseClick(control("Button1"), Qt::LeftButton);
-    QCOMPARE(status(), QString());
-    QCOMPARE(texts(), QStringList({ "6", "3", "6", "160", "" }));
+    QCOMPARE(status(), expectedStatus);
 }
 
 void Form1Test::limitBindsOnlyTheUser()
@@ -393,26 +377,6 @@ void Form1Test::limitBindsOnlyTheUser()
     QCOMPARE(month->cursorPosition(), 0);
     type("9");
     QCOMPARE(texts(), QStringList({ "572", "2", "4", "15999", "100" }));
-}
-
-void Form1Test::paste_data()
-{
-    QTest::addColumn<QString>("clipboard");
-    QTest::addColumn<QStringList>("expected");
-
-    QTest::newRow("-5") << "-5" << QStringList { "1", "1", "5", "5", "100" };
-    QTest::newRow("cut to five digits") << "1234567" << QStringList { "441", "4", "4", "12345", "100" };
-}
-
-void Form1Test::paste()
-{
-    QFETCH(QString, clipboard);
-    QFETCH(QStringList, expected);
-
-    QApplication::clipboard()->setText(clipboard);
-    tabTo(4);
-    QTest::keySequence(focused(), QKeySequence::Paste);
-    QCOMPARE(texts(), expected);
 }
 
 void Form1Test::userEdits_data()

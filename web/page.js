@@ -112,10 +112,13 @@ const announceAfterMs = 300;
                     + input.value.slice(input.selectionEnd);
                 if (!fits(i, input.value, after))
                     event.preventDefault();
-            } else if (event.inputType === "insertFromDrop" && event.dataTransfer !== null) {
+            } else if (event.inputType === "insertFromDrop") {
                 // The browser has put the caret where the text is dropped.
+                // An input gets the text as data, other elements as a
+                // data transfer.
+                const dropped = event.dataTransfer !== null ? event.dataTransfer.getData("text/plain") : event.data;
                 event.preventDefault();
-                insert(input, pasted(i, event.dataTransfer.getData("text/plain"), withoutSelection(input)));
+                insert(input, pasted(i, dropped ?? "", withoutSelection(input)));
             }
         });
         // The browser would join the clipboard's lines into one.

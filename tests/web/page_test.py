@@ -1,0 +1,670 @@
+"""The web page in Debian's chromium, headless, driven through chromedriver
+with real key, mouse and clipboard input: the behaviours it shares with the
+window, its limits, keyboard, what assistive technology is told, its looks,
+and random sequences checked against a model of the rules written here
+from their description, apart from the core.
+
+Usage: page_test.py GROUP, with CALC_PAGE (the built page), CALC_BEHAVIOURS
+(tests/behaviours.json) and CALC_SCREENSHOTS (a folder to keep the
+screenshots in) in the environment."""
+
+import json
+import os
+import random
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+from fractions import Fraction
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+PAGE = os.environ["CALC_PAGE"]
+URL = "file://" + os.path.abspath(PAGE)
+WAIT = 10.0  # seconds, for anything the page does after an event
+START = ["1", "1", "1", "1", "100"]
+NAMES = ["Month", "Week", "Day", "Days", "Map Rating"]
+
+
+def keys_of(text):
+    """Selenium's keys for a text: Backspace for \\b, Delete for DEL."""
+    return "".join({"\b": Keys.BACKSPACE, "\x7f": Keys.DELETE}.get(c, c) for c in text)
+
+
+class Browser:
+    """One headless chromium with a profile of its own, ended by quitting
+    its chromedriver, which ends the browser it started."""
+
+    def __init__(self, width=800, height=600):
+        self.profile = tempfile.mkdtemp(prefix="calc-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for argument in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                         f"--user-data-dir={self.profile}", f"--window-size={width},{height}"):
+            options.add_argument(argument)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        self.service = Service("/usr/bin/chromedriver")
+        self.driver = webdriver.Chrome(service=self.service, options=options)
+        self.driver.set_page_load_timeout(WAIT)
+        self.driver.set_script_timeout(WAIT)
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class PageTest(unittest.TestCase):
+    width, height = 800, 600
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = Browser(cls.width, cls.height)
+        cls.d = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+
+    def setUp(self):
+        self.open()
+
+    def tearDown(self):
+        self.check_quiet()
+
+    def open(self):
+        self.d.get(URL)
+        self.assertEqual(self.texts(), START)
+
+    def check_quiet(self):
+        """No console message of any kind, and no request from the page but
+        the page itself."""
+        self.assertEqual([entry["message"] for entry in self.d.get_log("browser")], [])
+        for entry in self.d.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] != "Network.requestWillBeSent":
+                continue
+            request = message["params"]
+            if request.get("documentURL") == URL or request["request"]["url"] == URL:
+                self.assertEqual(request["request"]["url"], URL)
+
+    def element(self, name):
+        return self.d.find_element("id", name)
+
+    def field(self, n):
+        return self.element(f"Edit{n}")
+
+    def texts(self):
+        return self.d.execute_script(
+            "return [1, 2, 3, 4, 5].map(n => document.getElementById('Edit' + n).value)")
+
+    def status(self):
+        return self.d.execute_script("return document.getElementById('StatusBar1').textContent")
+
+    def active(self):
+        return self.d.switch_to.active_element.get_attribute("id")
+
+    def select(self, n, start=0, end=None):
+        """Field n takes the focus with the given part of its text selected,
+        the whole text by default, as Tab leaves it."""
+        self.d.execute_script(
+            "const e = document.getElementById(arguments[0]); e.focus();"
+            "e.setSelectionRange(arguments[1], arguments[2] === null ? e.value.length : arguments[2]);",
+            f"Edit{n}", start, end)
+
+    def type(self, text):
+        ActionChains(self.d).send_keys(keys_of(text)).perform()
+
+    def chord(self, key, *modifiers):
+        actions = ActionChains(self.d)
+        for modifier in modifiers:
+            actions.key_down(modifier)
+        actions.send_keys(key)
+        for modifier in reversed(modifiers):
+            actions.key_up(modifier)
+        actions.perform()
+
+    def paste(self, text):
+        """Puts the text on the clipboard by copying it from a scratch text
+        area, as a user copies it from anywhere, and pastes it with Control+V
+        where the focus and selection were."""
+        self.d.execute_script(
+            "const back = document.activeElement;"
+            "const start = back.selectionStart, end = back.selectionEnd;"
+            "const area = document.createElement('textarea');"
+            "document.body.append(area); area.value = arguments[0]; area.select();"
+            # A text area keeps no CR; the copy puts the text as it is.
+            "area.addEventListener('copy', e => { e.clipboardData.setData('text/plain', arguments[0]);"
+            " e.preventDefault(); });"
+            "window.calcTestRestore = () => { area.remove(); back.focus(); back.setSelectionRange(start, end); };",
+            text)
+        self.chord("c", Keys.CONTROL)
+        self.d.execute_script("window.calcTestRestore();")
+        self.chord("v", Keys.CONTROL)
+
+    def calculate(self, how):
+        button = self.element("Button1")
+        if how == "click":
+            button.click()
+        else:
+            self.d.execute_script("arguments[0].focus()", button)
+            self.type({"space": " ", "enter": Keys.ENTER}[how])
+
+    def announced(self):
+        return self.d.execute_script(
+            "return document.getElementById('Announcer').textContent").rstrip("\u00a0")
+
+    def wait_for(self, what, probe):
+        deadline = time.monotonic() + WAIT
+        while not probe():
+            if time.monotonic() > deadline:
+                self.fail(f"timed out waiting for {what}")
+            time.sleep(0.05)
+
+    def ax_nodes(self):
+        self.d.execute_cdp_cmd("Accessibility.enable", {})
+        return self.d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+
+
+class Behaviours(PageTest):
+    """The rows the window runs too."""
+
+    def test_rows(self):
+        with open(os.environ["CALC_BEHAVIOURS"], encoding="utf-8") as file:
+            rows = json.load(file)["rows"]
+        self.assertTrue(rows)
+        for row in rows:
+            with self.subTest(row["name"]):
+                self.open()
+                for step in row["steps"]:
+                    if "calculate" in step:
+                        self.calculate(step["calculate"])
+                        continue
+                    self.select(step["field"])
+                    if "paste" in step:
+                        self.paste(step["paste"])
+                    else:
+                        self.type(step["type"])
+                    self.assertEqual(self.active(), f"Edit{step['field']}")
+                self.assertEqual(self.texts(), row["texts"])
+                self.assertEqual(self.status(), row["status"])
+
+
+class Limits(PageTest):
+    """The field limits bind the user only, whatever brings the text in, and
+    the caret keeps its distance from the end of a rewritten text."""
+
+    def overlong_month(self):
+        self.select(4)
+        self.type("99999")
+        self.assertEqual(self.texts(), ["3572", "2", "4", "99999", "100"])
+
+    def test_overlong_text_can_only_shrink(self):
+        rows = [
+            # start and end of the selection in Month "3572", how, text, texts after
+            ("typing over a selection", 3, 4, "type", "9", ["3572", "2", "4", "99999", "100"]),
+            ("typing that shortens", 2, 4, "type", "9", ["359", "2", "4", "10035", "100"]),
+            ("paste cut to the room below the limit", 2, 4, "paste", "99", ["359", "2", "4", "10035", "100"]),
+            ("paste without a selection", 4, 4, "paste", "9", ["3572", "2", "4", "99999", "100"]),
+            ("Backspace", 4, 4, "type", "\b", ["357", "2", "4", "9979", "100"]),
+        ]
+        for name, start, end, how, text, expected in rows:
+            with self.subTest(name):
+                self.open()
+                self.overlong_month()
+                self.select(1, start, end)
+                self.paste(text) if how == "paste" else self.type(text)
+                self.assertEqual(self.texts(), expected)
+
+    def test_paste(self):
+        rows = [
+            ("CR LF into Map Rating", 5, "45\r\n9", ["1", "1", "1", "1", "45"]),
+            ("a first line past the limit", 4, "1234567\n8", ["441", "4", "4", "12345", "100"]),
+            ("an empty first line empties the field", 4, "\n12", ["", "", "", "", "100"]),
+            ("a character of two UTF-16 units counts once", 1, "\U0001F600\U0001F600\U0001F600\U0001F600",
+             ["1", "1", "1", "1", "100"]),
+        ]
+        for name, n, clipboard, expected in rows:
+            with self.subTest(name):
+                self.open()
+                self.select(n)
+                self.paste(clipboard)
+                self.assertEqual(self.texts(), expected)
+        # The three emoji that fit reached the calculator, which read them as
+        # no number; before the calculator ran, Month held all three.
+        self.open()
+        self.d.execute_script(
+            "window.calcTestSeen = [];"
+            "document.getElementById('Edit1').addEventListener('input', e => calcTestSeen.push(e.target.value),"
+            " {capture: true});")
+        self.select(1)
+        self.paste("\U0001F600" * 4)
+        self.assertEqual(self.d.execute_script("return calcTestSeen"), ["\U0001F600" * 3])
+
+    def test_input_method_commit_is_cut_to_the_room_left(self):
+        self.select(4)
+        self.d.execute_cdp_cmd("Input.imeSetComposition", {"text": "123", "selectionStart": 3, "selectionEnd": 3})
+        self.assertEqual(self.texts()[:3], START[:3])  # nothing is committed yet
+        self.d.execute_cdp_cmd("Input.insertText", {"text": "123456"})
+        self.assertEqual(self.texts(), ["441", "4", "4", "12345", "100"])
+
+    def test_change_from_outside_the_keyboard(self):
+        # What an assistive tool or autofill does: set the text, then say so.
+        set_text = ("const e = document.getElementById(arguments[0]); e.value = arguments[1];"
+                    "e.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertReplacementText'}));")
+        self.d.execute_script(set_text, "Edit4", "50")
+        self.assertEqual(self.texts(), ["2", "4", "1", "50", "100"])
+        self.d.execute_script(set_text, "Edit5", "999")
+        self.assertEqual(self.texts(), ["2", "4", "1", "50", "170"])
+        self.d.execute_script(set_text, "Edit4", "123456")
+        self.assertEqual(self.texts(), ["2", "4", "1", "50", "170"])
+
+    def test_an_edit_that_leaves_the_text_reaches_the_calculator(self):
+        # Day "0" is the calculator's; typing "0" over it leaves the text as
+        # it was, and the calculator then bounds it.
+        self.select(4)
+        self.type("0")
+        self.assertEqual(self.texts(), ["1", "1", "0", "0", "100"])
+        self.select(3)
+        self.type("0")
+        self.assertEqual(self.texts(), START)
+
+    def test_caret_keeps_its_distance_from_the_end(self):
+        rows = [
+            # field, typed over the whole text, typed after Home, text, caret
+            ("stays before the digits", 4, "1050", "\x7f9", "950", 1),
+            ("clamped to the start", 4, "1234", "a2", "21", 1),
+            ("at the end", 5, "200", "", "170", 3),
+        ]
+        for name, n, first, then, expected, caret in rows:
+            with self.subTest(name):
+                self.open()
+                self.select(n)
+                self.type(first)
+                if then:
+                    self.type(Keys.HOME)
+                    self.type(then)
+                self.assertEqual(self.field(n).get_attribute("value"), expected)
+                self.assertEqual(self.d.execute_script(
+                    "const e = document.activeElement; return [e.selectionStart, e.selectionEnd]"), [caret, caret])
+
+    def test_undo_and_redo(self):
+        self.select(1)
+        self.type("2")
+        self.assertEqual(self.texts(), ["2", "1", "1", "29", "100"])
+        self.chord("z", Keys.CONTROL)
+        self.assertEqual(self.texts(), START)
+        self.chord("z", Keys.CONTROL, Keys.SHIFT)
+        self.assertEqual(self.texts(), ["2", "1", "1", "29", "100"])
+
+    def test_cut(self):
+        self.select(4)
+        self.chord("x", Keys.CONTROL)
+        self.assertEqual(self.texts(), ["", "", "", "", "100"])
+
+    def test_drop(self):
+        """A dropped text is taken as a paste at the drop point."""
+        self.select(1)
+        self.type("\b")  # Days empty, so the drop into it is all it holds
+        box = self.field(4).rect
+        data = {"items": [{"mimeType": "text/plain", "data": "12\n34"}], "dragOperationsMask": 1}
+        point = {"x": box["x"] + box["width"] / 2, "y": box["y"] + box["height"] / 2}
+        self.d.execute_cdp_cmd("Input.setInterceptDrags", {"enabled": False})
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.d.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, **point, "data": data})
+        self.wait_for("the drop", lambda: self.texts()[3] != "")
+        self.assertEqual(self.texts(), ["1", "2", "5", "12", "100"])
+
+
+class Keyboard(PageTest):
+    def test_focus_starts_on_calculate_and_tab_goes_through_the_fields(self):
+        self.assertEqual(self.active(), "Button1")
+        for name in ("Edit1", "Edit2", "Edit3", "Edit4", "Edit5"):
+            self.type(Keys.TAB)
+            self.assertEqual(self.active(), name)
+            # Tab selects the whole text, so typing replaces it.
+            self.assertEqual(self.d.execute_script(
+                "const e = document.activeElement; return e.selectionEnd - e.selectionStart"),
+                len(self.field(int(name[-1])).get_attribute("value")))
+        for name in ("Edit4", "Edit3", "Edit2", "Edit1", "Button1"):
+            self.chord(Keys.TAB, Keys.SHIFT)
+            self.assertEqual(self.active(), name)
+
+    def test_enter_in_a_field_does_not_calculate(self):
+        self.select(4)
+        self.type("5")
+        for key in (Keys.ENTER, Keys.RETURN, Keys.ESCAPE):
+            self.type(key)
+        self.assertEqual(self.status(), "")
+        self.assertEqual(self.active(), "Edit4")
+        self.assertEqual(self.texts(), ["1", "1", "5", "5", "100"])
+
+
+class Accessibility(PageTest):
+    def test_names_roles_and_live_regions(self):
+        nodes = self.ax_nodes()
+
+        def role(node):
+            return node.get("role", {}).get("value")
+
+        def name(node):
+            return node.get("name", {}).get("value")
+
+        self.assertEqual([name(n) for n in nodes if role(n) == "textbox"], NAMES)
+        self.assertEqual([name(n) for n in nodes if role(n) == "button"], ["Calculate"])
+        self.assertEqual(len([n for n in nodes if role(n) == "status"]), 1)
+        # Computed names as selenium reads them agree.
+        self.assertEqual([self.field(n).accessible_name for n in range(1, 6)], NAMES)
+        self.assertEqual(self.element("StatusBar1").get_attribute("role"), "status")
+        self.assertEqual(self.element("Announcer").get_attribute("aria-live"), "polite")
+        # The captions on screen stay the window's.
+        self.assertEqual(self.element("Label5").text, "Map Rating:")
+
+    def test_edits_are_announced_once_after_the_last(self):
+        self.d.execute_script(
+            "window.calcTestSaid = [];"
+            "new MutationObserver(() => calcTestSaid.push(document.getElementById('Announcer').textContent))"
+            ".observe(document.getElementById('Announcer'), {childList: true, characterData: true, subtree: true});")
+        self.assertEqual(self.announced(), "")  # the start-up texts are not announced
+        rows = [
+            (1, "2", "Days 29"),
+            (4, "45", "Week 3, Day 3"),
+            (2, "9", "Week 4, Days 52"),
+            (5, "200", "Map Rating 170"),
+            (4, "\b", "Month empty, Week empty, Day empty"),
+        ]
+        for n, keys, words in rows:
+            with self.subTest(words):
+                self.d.execute_script("calcTestSaid.length = 0")
+                self.select(n)
+                self.type(keys)
+                self.wait_for(words, lambda: self.d.execute_script("return calcTestSaid.length") > 0)
+                time.sleep(0.5)  # no second announcement follows
+                said = [text.rstrip("\u00a0") for text in self.d.execute_script("return calcTestSaid")]
+                self.assertEqual(said, [words])
+
+    def test_calculate_is_heard(self):
+        self.calculate("click")
+        self.assertEqual(self.status(), " Points:  199  Score:  199")  # spoken by the status region
+        self.assertEqual(self.announced(), "")
+        self.calculate("click")  # the status region does not speak an unchanged line
+        self.assertEqual(self.announced(), "Points: 199 Score: 199")
+        self.select(4)
+        self.type("\b")
+        self.calculate("click")
+        self.assertEqual(self.status(), "")
+        self.assertEqual(self.announced(), "No result: Days is empty")
+
+
+class Looks(PageTest):
+    # Controls relative to the client area, as the window places them.
+    LAYOUT = {
+        "Label1": (8, 8, 39, 13), "Label2": (56, 8, 36, 13), "Label3": (104, 8, 25, 13),
+        "Label4": (192, 8, 32, 13), "Label5": (8, 50, 89, 13), "Label6": (152, 50, 14, 13),
+        "Edit1": (8, 24, 41, 19), "Edit2": (56, 24, 41, 19), "Edit3": (104, 24, 41, 19),
+        "Edit4": (192, 24, 65, 19), "Edit5": (105, 48, 41, 19), "Button1": (8, 72, 249, 25),
+        "StatusBar1": (0, 104, 266, 19), "Form1": (0, 0, 266, 123),
+    }
+
+    def rects(self):
+        return self.d.execute_script(
+            "const client = document.getElementById('Form1').getBoundingClientRect();"
+            "const result = {};"
+            "for (const name of arguments[0]) {"
+            "  const r = document.getElementById(name).getBoundingClientRect();"
+            "  result[name] = [r.left - client.left, r.top - client.top, r.width, r.height]; }"
+            "return result;", list(self.LAYOUT))
+
+    def shot(self, name):
+        path = os.path.join(os.environ["CALC_SCREENSHOTS"], name)
+        self.assertTrue(self.d.save_screenshot(path))
+        return path
+
+    def test_desktop_is_the_window_at_its_pixel_sizes(self):
+        self.assertEqual({name: tuple(r) for name, r in self.rects().items()}, self.LAYOUT)
+        style = self.d.execute_script(
+            "const s = getComputedStyle(document.getElementById('Edit1'));"
+            "return [s.fontFamily, s.fontWeight, s.fontSize, s.borderTopWidth, s.borderTopStyle]")
+        self.assertEqual(style, ['Verdana, "DejaVu Sans", sans-serif', "700", "11px", "1px", "solid"])
+        self.shot("screenshot-desktop.png")
+
+    def test_follows_a_dark_preference(self):
+        def colours():
+            return self.d.execute_script(
+                "return ['Form1', 'Edit4'].map(n => getComputedStyle(document.getElementById(n)))"
+                ".map(s => [s.backgroundColor, s.color])")
+
+        def luminance(rgb):
+            return sum(int(v) for v in rgb[rgb.index("(") + 1:-1].split(",")[:3]) / 3
+
+        light = colours()
+        self.d.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                               {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+        dark = colours()
+        self.shot("screenshot-desktop-dark.png")
+        self.d.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        for (light_back, light_text), (dark_back, dark_text) in zip(light, dark):
+            self.assertGreater(luminance(light_back), luminance(light_text))
+            self.assertLess(luminance(dark_back), luminance(dark_text))
+
+    def test_zooms(self):
+        viewport = self.d.execute_script("return document.querySelector('meta[name=viewport]').content")
+        self.assertNotIn("user-scalable", viewport)
+        self.assertNotIn("maximum-scale", viewport)
+
+    def test_phone(self):
+        self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True})
+        self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+        try:
+            self.open()
+            self.calculate("click")
+            self.assertEqual(self.d.execute_script(
+                "return [document.documentElement.scrollWidth, document.documentElement.clientWidth]"), [360, 360])
+            for name, (x, y, width, height) in self.rects().items():
+                left = self.d.execute_script(
+                    "return document.getElementById('Form1').getBoundingClientRect().left")
+                self.assertGreaterEqual(left + x, 0, name)
+                self.assertLessEqual(left + x + width, 360, name)
+                if name.startswith("Edit") or name == "Button1":
+                    self.assertGreaterEqual(min(width, height), 44, name)
+            self.shot("screenshot-phone-360.png")
+        finally:
+            self.d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+            self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+
+class Rules:
+    """The calculator as its description gives it: fields of 8-bit text,
+    handlers that run on a change (nested inside the write) and act only for
+    the field marked focused, and the calendar, points and score rules with
+    the score in 80-bit extended arithmetic."""
+
+    LIMITS = [3, 1, 1, 5, 3]
+
+    def __init__(self):
+        self.texts = list(START)
+        self.status = ""
+        self.focused = None
+
+    @staticmethod
+    def parse(text, default):
+        data = text.encode("utf-8").lstrip(b" ")
+        negative = data[:1] == b"-"
+        if data[:1] in (b"+", b"-"):
+            data = data[1:]
+        for prefix in (b"0x", b"0X", b"$", b"x", b"X"):
+            if data.startswith(prefix):
+                digits, value = data[len(prefix):], 0
+                if not digits:
+                    return default
+                for c in digits:
+                    if chr(c) not in "0123456789abcdefABCDEF" or value > 0x0FFFFFFF:
+                        return default
+                    value = value * 16 + int(chr(c), 16)
+                value = value - (1 << 32) if value >= 1 << 31 else value
+                value = -value if negative else value
+                return (value + (1 << 31)) % (1 << 32) - (1 << 31)
+        if not data:
+            return default
+        value = 0
+        for c in data:
+            if not 48 <= c <= 57 or value > 214748364:
+                return default
+            value = value * 10 + c - 48
+        if value > (2147483648 if negative else 2147483647):
+            return default
+        return -value if negative else value
+
+    @staticmethod
+    def extended(x):
+        """x > 0 rounded to a 64-bit significand, to nearest with ties to even."""
+        exponent = x.numerator.bit_length() - x.denominator.bit_length() - 64
+        while x / Fraction(2) ** exponent >= 1 << 64:
+            exponent += 1
+        while x / Fraction(2) ** exponent < 1 << 63:
+            exponent -= 1
+        return round(x / Fraction(2) ** exponent) * Fraction(2) ** exponent
+
+    @classmethod
+    def score(cls, points, rating):
+        product = cls.extended(points * cls.extended(Fraction(rating, 100)))
+        return int(product // 1)
+
+    @staticmethod
+    def points(days):
+        clamp = lambda v, lo, hi: max(lo, min(hi, v))
+        raw = (200 - clamp(days, 1, 60) - Fraction(clamp(days - 60, 0, 60), 2)
+               - Fraction(clamp(days - 120, 0, 240), 4) - Fraction(max(0, days - 360), 8))
+        return max(20, int(raw // 1))
+
+    def write(self, i, text):
+        if self.texts[i] != text:
+            self.texts[i] = text
+            self.changed(i)
+
+    def changed(self, i):
+        if i < 3:
+            self.calendar_changed(i)
+        elif i == 3:
+            self.days_changed()
+        else:
+            self.rating_changed()
+
+    def calendar_changed(self, sender):
+        if self.focused != sender:
+            return
+        month = abs(self.parse(self.texts[0], 1))
+        week = max(1, min(4, abs(self.parse(self.texts[1], 1))))
+        day = max(1, min(7, abs(self.parse(self.texts[2], 1))))
+        if "" in self.texts[:3]:
+            self.write(3, "")
+            return
+        self.write(0, str(month))
+        self.write(1, str(week))
+        self.write(2, str(day))
+        self.write(3, str((month - 1) * 28 + (week - 1) * 7 + day))
+
+    def days_changed(self):
+        if self.focused != 3:
+            return
+        days = abs(self.parse(self.texts[3], 1))
+        if self.texts[3] == "":
+            for i in range(3):
+                self.write(i, "")
+            return
+        self.write(3, str(days))
+        q = int((days - 1) / 28)
+        r = (days - 1) - 28 * q
+        for i, value in enumerate((q + 1, int(r / 7) + 1, int(r - 7 * int(r / 7)) + 1)):
+            self.write(i, str(value))
+
+    def rating_changed(self):
+        rating = min(170, abs(self.parse(self.texts[4], 100)))
+        if self.texts[4] != "":
+            self.write(4, str(rating))
+
+    def user_edit(self, i, text):
+        self.focused = i
+        self.texts[i] = text
+        self.changed(i)
+        self.focused = None
+
+    def calculate(self):
+        if self.texts[3] == "" or self.texts[4] == "":
+            self.status = ""
+            return
+        days = self.parse(self.texts[3], 1)
+        rating = self.parse(self.texts[4], 100)
+        if rating < 5:
+            self.write(4, "5")
+            rating = 5
+        points = self.points(days)
+        self.status = f" Points:  {points}  Score:  {self.score(points, rating)}"
+
+    # What the user's actions leave in a field, as the limits allow them.
+    def type_over(self, i, keys):
+        """Keys typed after selecting the whole text; the caret stays at the
+        end as the calculator rewrites the text."""
+        for n, key in enumerate(keys):
+            before = "" if n == 0 else self.texts[i]
+            if n == 0 or len(before) + 1 <= self.LIMITS[i]:
+                self.user_edit(i, before + key)
+
+    def backspace(self, i):
+        if self.texts[i]:
+            self.user_edit(i, self.texts[i][:-1])
+
+    def paste_over(self, i, clipboard):
+        line = clipboard.replace("\r", "\n").split("\n")[0][:self.LIMITS[i]]
+        if line or self.texts[i]:
+            self.user_edit(i, line)
+
+
+class Model(PageTest):
+    """Random edits and presses of Calculate, every field and the status
+    line compared with the model after each."""
+
+    STEPS = 400
+    PIECES = ["0", "1", "2", "5", "7", "9", "12", "99", "-", "$", "x", "a", "F", " ", "\u00e9", "200", "4"]
+
+    def test_random_sequences(self):
+        seed = int(os.environ.get("CALC_SEED", time.time_ns() % 1000000))
+        print(f"seed {seed} (CALC_SEED repeats it)", file=sys.stderr)
+        chance = random.Random(seed)
+        model = Rules()
+        for step in range(self.STEPS):
+            i = chance.randrange(5)
+            action = chance.choice(["type", "type", "type", "backspace", "paste", "calculate"])
+            if action == "type":
+                keys = "".join(chance.choice(self.PIECES) for _ in range(chance.randint(1, 2)))
+                self.select(i + 1)
+                self.type(keys)
+                model.type_over(i, keys)
+            elif action == "backspace":
+                self.select(i + 1, 10, 10)
+                self.type("\b")
+                model.backspace(i)
+            elif action == "paste":
+                clipboard = chance.choice(["12\n34", "-5", "1234567", "\r\n", "$1F", "0", " 45", "999\n"])
+                self.select(i + 1)
+                self.paste(clipboard)
+                model.paste_over(i, clipboard)
+            else:
+                self.calculate("click")
+                model.calculate()
+            self.assertEqual((self.texts(), self.status()), (model.texts, model.status),
+                             f"step {step}: {action} in field {i + 1}, seed {seed}")
+
+
+if __name__ == "__main__":
+    group = sys.argv[1]
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[group])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)

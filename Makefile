@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 PRESET ?= release
 
-.PHONY: run test build deps package bench windows windows-test
+.PHONY: run test build deps package bench windows windows-test web web-test
 
 run: build
 	build/$(PRESET)/window/orvelin-rating-calc
@@ -38,3 +38,15 @@ windows:
 # The Windows program's tests, under Wine on Xvfb.
 windows-test: windows
 	ctest --preset windows
+
+# The calculator as one web page that works offline:
+# build/web/orvelin-rating-calc.html.
+web:
+	tools/install-deps web
+	cmake --preset app-web
+	cmake --build --preset app-web
+
+# The page's tests, in Debian's chromium.
+web-test: web
+	tools/install-deps web-test
+	ctest --preset app-web

@@ -424,10 +424,9 @@ def assistive_tool_edits_reach_the_calculator(app):
     app.wait_texts({"Month": "2", "Week": "4", "Day": "1", "Days": "50"})
     app.editable("Map Rating").setTextContents("999")
     app.wait_texts({"Map Rating": "170"})
-    # Longer than Days may be: refused, like typing past the limit.
+    # Longer than Days may be: cut to the room left, like a paste.
     app.editable("Days").insertText(0, "123456", 6)
-    time.sleep(0.5)
-    app.wait_texts({"Month": "2", "Week": "4", "Day": "1", "Days": "50"})
+    app.wait_texts({"Month": "442", "Week": "1", "Day": "2", "Days": "12350"})
 
 
 @scenario

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -73,6 +74,7 @@ TForm1::TForm1(QWidget* parent)
     auto* Exit1 = File1->addAction(QStringLiteral("E&xit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    File1->installEventFilter(this);
 
     // The controls sit at fixed pixel positions in a 266 x 104 area between
     // the menu and the 19 pixel status bar.
@@ -225,6 +227,25 @@ void TForm1::centreOnDesktop(const QMargins& frame)
     const QPoint topLeft(std::max(0, (desktop.width() - outer.width()) / 2),
         std::max(0, (desktop.height() - outer.height()) / 2));
     setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), client.size()));
+}
+
+// Escape closes the File menu and, where Qt would leave the menu bar
+// holding the keyboard until a second Escape, hands the focus back to the
+// control that had it: one key, as in a native menu, and a screen reader
+// hears that control again instead of "File".
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        QMenuBar* bar = menuBar();
+        QMetaObject::invokeMethod(
+            bar,
+            [bar] {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(bar, &escape);
+            },
+            Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::Exit1Click()

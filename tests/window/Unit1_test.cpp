@@ -79,6 +79,7 @@ private slots:
     void announcements_data();
     void announcements();
     void enterAndEscapeDoNothing();
+    void oneEscapeLeavesTheMenu();
     void closingEndsTheProgram_data();
     void closingEndsTheProgram();
 
@@ -805,6 +806,22 @@ void Form1Test::enterAndEscapeDoNothing()
     QVERIFY(form_->isVisible());
     QCOMPARE(focused(), control("Edit4"));
     QCOMPARE(texts(), QStringList({ "1", "1", "5", "5", "100" }));
+}
+
+// Where Qt leaves the menu bar holding the keyboard after the menu closes,
+// one Escape gives the focus back. (That the menu opens again after it is
+// seen on a real X server, in tests/accessibility: the offscreen platform
+// keeps the closed menu as its active window.)
+void Form1Test::oneEscapeLeavesTheMenu()
+{
+    tabTo(4);
+    QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_COMPARE(form_->focusWidget(), control("Edit4"));
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(!form_->menuBar()->activeAction());
 }
 
 void Form1Test::closingEndsTheProgram_data()

@@ -85,6 +85,11 @@ class Session:
             raise Failure("Xvfb did not start: " + self.log("Xvfb"))
         self.x_display = ":" + number
         self.x = display.Display(self.x_display)
+        # Weston draws its own pointer sprite into the output. Where it first
+        # puts it depends on whether Weston's window maps before or after
+        # the X pointer is seen over it; with the pointer outside, the sprite
+        # rests at Weston's default spot until a click needs the pointer.
+        self.move(OUTPUT[0] + 50, OUTPUT[1] + 50)
 
         ini = os.path.join(self.dir, "weston.ini")
         with open(ini, "w") as f:
@@ -95,9 +100,10 @@ class Session:
             dict(self.env, DISPLAY=self.x_display))
         wait_for("Weston's socket", lambda: self.weston_alive() and os.path.exists(
             os.path.join(self.dir, SOCKET)))
-        wait_for("Weston's desktop", lambda: self.weston_alive() and self.pixel(5, 5) == BACKGROUND)
-        # The pointer rests outside the output until a click needs it.
-        self.move(OUTPUT[0] + 50, OUTPUT[1] + 50)
+        # The sprite covers part of the output wherever it is, so the desktop
+        # counts as shown once nearly all of the output is its background.
+        wait_for("Weston's desktop", lambda: self.weston_alive() and self.background_share() > 0.95,
+                 seen=self.background_share)
 
     def weston_alive(self):
         if self.weston.poll() is not None:
@@ -114,6 +120,10 @@ class Session:
         width, height = OUTPUT
         pixels = grab(self.x.screen().root, 0, 0, width, height)
         return [pixels[row * width:(row + 1) * width] for row in range(height)]
+
+    def background_share(self):
+        pixels = [colour for row in self.output() for colour in row]
+        return pixels.count(BACKGROUND) / len(pixels)
 
     def pixel(self, x, y):
         return grab(self.x.screen().root, x, y, 1, 1)[0]

@@ -3,9 +3,7 @@
 #include "window/Accessible.h"
 #include "window/Announcer.h"
 #include "window/FieldEdit.h"
-#ifdef CALC_X11
 #include "window/FrameExtents.h"
-#endif
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -158,7 +156,6 @@ void TForm1::showEvent(QShowEvent* event)
         const QRect outer = frameGeometry();
         centreOnDesktop(QMargins(client.left() - outer.left(), client.top() - outer.top(),
             outer.right() - client.right(), outer.bottom() - client.bottom()));
-#ifdef CALC_X11
         // Qt 6.4 learns the X11 frame only when the window is moved or
         // resized after the window manager has framed it, so the frame above
         // lacks the title bar; the window manager tells its frame itself.
@@ -168,7 +165,6 @@ void TForm1::showEvent(QShowEvent* event)
             centreOnDesktop(QMargins(logical(extents.left()), logical(extents.top()),
                 logical(extents.right()), logical(extents.bottom())));
         });
-#endif
     }
     QMainWindow::showEvent(event);
 }

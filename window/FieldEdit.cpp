@@ -1,8 +1,10 @@
 #include "window/FieldEdit.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <algorithm>
@@ -12,9 +14,15 @@
 
 namespace {
 
-std::size_t length(qsizetype size)
+std::size_t characters(const QString& text)
 {
-    return static_cast<std::size_t>(std::max<qsizetype>(size, 0));
+    const QByteArray utf8 = text.toUtf8();
+    return calc::CharacterCount(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
 }
 
 } // namespace
@@ -41,6 +49,21 @@ void FieldEdit::showWritten(const QString& text, bool userIsEditing)
     setCursorPosition(static_cast<int>(std::clamp<qsizetype>(caret, 0, text.size())));
 }
 
+QRect FieldEdit::characterRect(int offset) const
+{
+    const QString shown = text();
+    if (offset < 0 || offset >= shown.size())
+        return {};
+    // The caret is drawn where it is; the character is as far from it as
+    // the text between them is wide.
+    const QFontMetrics metrics(font());
+    const QRect caret = cursorRect();
+    const int left = caret.center().x() - metrics.horizontalAdvance(shown.left(cursorPosition()))
+        + metrics.horizontalAdvance(shown.left(offset));
+    return { mapToGlobal(QPoint(left, caret.top())),
+        QSize(metrics.horizontalAdvance(shown.mid(offset, 1)), caret.height()) };
+}
+
 void FieldEdit::textChangedTo(const QString& text)
 {
     const QString before = std::exchange(shown_, text);
@@ -48,13 +71,54 @@ void FieldEdit::textChangedTo(const QString& text)
         return;
     // Typing, pastes and input methods are held to the limit before they
     // change anything; what gets here unfit was set from outside the edit's
-    // own input, as by an assistive tool, and is refused the same way.
-    if (!undoing_ && !calc::UserEditFits(length(before.size()), length(text.size()), maxLength_)) {
+    // own input, as by an assistive tool, and is cut as a paste would be.
+    const QString taken = undoing_ ? text : fitted(before, text);
+    if (taken != text) {
         const QScopedValueRollback writing(writing_, true);
-        setText(before);
-        return;
+        const qsizetype fromEnd = text.size() - cursorPosition();
+        setText(taken);
+        setCursorPosition(static_cast<int>(std::clamp<qsizetype>(taken.size() - fromEnd, 0, taken.size())));
     }
-    emit userEdited(text);
+    emit userEdited(taken);
+}
+
+// The change from before to after, taken as one replacement of what lies
+// between the ends they share, and fitted as a paste of what it inserts.
+QString FieldEdit::fitted(const QString& before, const QString& after) const
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    if (head > 0 && before[head - 1].isHighSurrogate())
+        --head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    if (tail > 0 && before[before.size() - tail].isLowSurrogate())
+        --tail;
+    const QString inserted = after.mid(head, after.size() - head - tail);
+    if (!hasLineBreak(inserted) && calc::UserEditFits(characters(before), characters(after), maxLength_))
+        return after;
+    const QString kept = before.left(head) + before.right(tail);
+    return before.left(head) + pasted(inserted, kept) + before.right(tail);
+}
+
+QString FieldEdit::pasted(const QString& text, const QString& kept) const
+{
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view cut
+        = calc::PastedText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+            characters(kept), maxLength_);
+    return QString::fromUtf8(cut.data(), static_cast<qsizetype>(cut.size()));
+}
+
+QString FieldEdit::textWithoutSelection() const
+{
+    QString kept = text();
+    if (hasSelectedText())
+        kept.remove(selectionStart(), selectionLength());
+    return kept;
 }
 
 void FieldEdit::keyPressEvent(QKeyEvent* event)
@@ -79,7 +143,7 @@ void FieldEdit::keyPressEvent(QKeyEvent* event)
         && !(event->modifiers() & Qt::ControlModifier);
     if (types
         && !calc::UserEditFits(
-            length(text().size()), length(lengthWithoutSelection() + typed.size()), maxLength_)) {
+            characters(text()), characters(textWithoutSelection()) + characters(typed), maxLength_)) {
         event->accept();
         return;
     }
@@ -93,16 +157,16 @@ void FieldEdit::inputMethodEvent(QInputMethodEvent* event)
         return QLineEdit::inputMethodEvent(event);
     // The commit replaces the selection and then, around the caret, the
     // characters the input method names.
-    const qsizetype kept = lengthWithoutSelection();
+    QString kept = textWithoutSelection();
     const qsizetype caret = hasSelectedText() ? selectionStart() : cursorPosition();
-    const qsizetype start = std::clamp<qsizetype>(caret + event->replacementStart(), 0, kept);
-    const qsizetype replaced = std::clamp<qsizetype>(event->replacementLength(), 0, kept - start);
-    const auto room = static_cast<qsizetype>(calc::InsertRoom(length(kept - replaced), maxLength_));
-    if (commit.size() <= room)
+    const qsizetype start = std::clamp<qsizetype>(caret + event->replacementStart(), 0, kept.size());
+    kept.remove(start, std::clamp<qsizetype>(event->replacementLength(), 0, kept.size() - start));
+    const QString cut = pasted(commit, kept);
+    if (cut == commit)
         return QLineEdit::inputMethodEvent(event);
-    QInputMethodEvent cut(event->preeditString(), event->attributes());
-    cut.setCommitString(commit.left(room), event->replacementStart(), event->replacementLength());
-    QLineEdit::inputMethodEvent(&cut);
+    QInputMethodEvent cutEvent(event->preeditString(), event->attributes());
+    cutEvent.setCommitString(cut, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&cutEvent);
 }
 
 void FieldEdit::mouseReleaseEvent(QMouseEvent* event)
@@ -141,6 +205,18 @@ void FieldEdit::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
+void FieldEdit::focusInEvent(QFocusEvent* event)
+{
+    const QScopedValueRollback changing(changingFocus_, true);
+    QLineEdit::focusInEvent(event);
+}
+
+void FieldEdit::focusOutEvent(QFocusEvent* event)
+{
+    const QScopedValueRollback changing(changingFocus_, true);
+    QLineEdit::focusOutEvent(event);
+}
+
 // Flat: a one-pixel line in the text colour around the base colour, instead
 // of the style's sunken frame. Drawn here rather than by a style sheet, which
 // would be parsed and applied to each edit at start-up.
@@ -170,10 +246,12 @@ void FieldEdit::paintEvent(QPaintEvent* event)
 
 void FieldEdit::pasteLine(QClipboard::Mode mode)
 {
-    const QByteArray clip = QGuiApplication::clipboard()->text(mode).toUtf8();
-    const std::string_view first = calc::FirstLine(std::string_view(clip.constData(), length(clip.size())));
-    QString line = QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size()));
-    line.truncate(static_cast<qsizetype>(calc::InsertRoom(length(lengthWithoutSelection()), maxLength_)));
+    // Like a native edit, a clipboard without text (an image, say) pastes
+    // nothing, while an empty text still replaces the selection.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    if (data == nullptr || !data->hasText())
+        return;
+    const QString line = pasted(data->text(), textWithoutSelection());
     if (!line.isEmpty() || hasSelectedText())
         insert(line);
 }

@@ -1,13 +1,13 @@
 #include "Unit1.h"
 
+#include "window/Accessible.h"
 #include "window/Announcer.h"
 #include "window/FieldEdit.h"
-#ifdef CALC_X11
 #include "window/FrameExtents.h"
-#endif
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -30,6 +30,9 @@ QFont pixelFont(const QStringList& installed, const QString& family, bool bold)
     return font;
 }
 
+// Long enough for a burst of typing to end before its announcement.
+constexpr int typingPauseMs = 400;
+
 QLabel* addLabel(
     QWidget* client, const char* name, const char* caption, const QRect& geometry, QWidget* buddy = nullptr)
 {
@@ -48,6 +51,7 @@ QLabel* addLabel(
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent)
 {
+    installAccessibility();
     const QStringList installed = QFontDatabase::families();
 
     // A plain window rather than Qt::Tool: window managers leave utility
@@ -68,6 +72,7 @@ TForm1::TForm1(QWidget* parent)
     auto* Exit1 = File1->addAction(QStringLiteral("E&xit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    File1->installEventFilter(this);
 
     // The controls sit at fixed pixel positions in a 266 x 104 area between
     // the menu and the 19 pixel status bar.
@@ -83,31 +88,41 @@ TForm1::TForm1(QWidget* parent)
     // Enter presses the button while it holds the focus, as Space does. A
     // main window has no default button, so Enter in a field never reaches it.
     Button1->setAutoDefault(true);
-    auto* announcer = new Announcer(client);
-    connect(Button1, &QPushButton::clicked, this, [this, announcer] {
+    announcer_ = new Announcer(client);
+    heardPause_.setSingleShot(true);
+    heardPause_.setInterval(typingPauseMs);
+    connect(&heardPause_, &QTimer::timeout, this, &TForm1::announceEdits);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        // The result speaks for the fields as they now are.
+        heardPause_.stop();
+        heard_.reset();
         state_.Button1Click();
         showState();
-        // The result goes to screen readers too, which do not read out the
-        // status bar's label when its text changes.
-        announcer->announce(QString::fromUtf8(state_.StatusLine).simplified());
+        announcer_->announce(QString::fromUtf8(calc::ResultAnnouncement(state_)));
     });
 
     edits_ = { {
-        { addEdit(client, state_.Edit1, "Edit1", { 8, 24, 41, 19 }), &state_.Edit1 },
-        { addEdit(client, state_.Edit2, "Edit2", { 56, 24, 41, 19 }), &state_.Edit2 },
-        { addEdit(client, state_.Edit3, "Edit3", { 104, 24, 41, 19 }), &state_.Edit3 },
-        { addEdit(client, state_.Edit4, "Edit4", { 192, 24, 65, 19 }), &state_.Edit4 },
-        { addEdit(client, state_.Edit5, "Edit5", { 105, 48, 41, 19 }), &state_.Edit5 },
+        { nullptr, &state_.Edit1 },
+        { nullptr, &state_.Edit2 },
+        { nullptr, &state_.Edit3 },
+        { nullptr, &state_.Edit4 },
+        { nullptr, &state_.Edit5 },
     } };
+    addEdit(client, 0, "Edit1", { 8, 24, 41, 19 });
+    addEdit(client, 1, "Edit2", { 56, 24, 41, 19 });
+    addEdit(client, 2, "Edit3", { 104, 24, 41, 19 });
+    addEdit(client, 3, "Edit4", { 192, 24, 65, 19 });
+    addEdit(client, 4, "Edit5", { 105, 48, 41, 19 });
 
     addLabel(client, "Label1", "Month", { 8, 8, 39, 13 }, edits_[0].edit);
     addLabel(client, "Label2", "Week", { 56, 8, 36, 13 }, edits_[1].edit);
     addLabel(client, "Label3", "Day", { 104, 8, 25, 13 }, edits_[2].edit);
     addLabel(client, "Label4", "Days", { 192, 8, 32, 13 }, edits_[3].edit);
-    addLabel(client, "Label5", "Map Rating:", { 8, 50, 89, 13 }, edits_[4].edit);
+    // The caption's colon is punctuation, not part of the field's name;
+    // screen readers name the edit after the label it is related to.
+    addLabel(client, "Label5", "Map Rating:", { 8, 50, 89, 13 }, edits_[4].edit)
+        ->setAccessibleName(QStringLiteral("Map Rating"));
     addLabel(client, "Label6", "%", { 152, 50, 14, 13 });
-    // The caption's colon is punctuation, not part of the field's name.
-    edits_[4].edit->setAccessibleName(QStringLiteral("Map Rating"));
 
     QWidget::setTabOrder(Button1, edits_[0].edit);
     for (std::size_t i = 1; i < edits_.size(); ++i)
@@ -141,7 +156,6 @@ void TForm1::showEvent(QShowEvent* event)
         const QRect outer = frameGeometry();
         centreOnDesktop(QMargins(client.left() - outer.left(), client.top() - outer.top(),
             outer.right() - client.right(), outer.bottom() - client.bottom()));
-#ifdef CALC_X11
         // Qt 6.4 learns the X11 frame only when the window is moved or
         // resized after the window manager has framed it, so the frame above
         // lacks the title bar; the window manager tells its frame itself.
@@ -151,23 +165,47 @@ void TForm1::showEvent(QShowEvent* event)
             centreOnDesktop(QMargins(logical(extents.left()), logical(extents.top()),
                 logical(extents.right()), logical(extents.bottom())));
         });
-#endif
     }
     QMainWindow::showEvent(event);
 }
 
-FieldEdit* TForm1::addEdit(QWidget* client, calc::CalcField& field, const char* name, const QRect& geometry)
+FieldEdit* TForm1::addEdit(QWidget* client, std::size_t index, const char* name, const QRect& geometry)
 {
-    auto* edit = new FieldEdit(field.maxLength(), client);
+    auto* edit = new FieldEdit(edits_[index].field->maxLength(), client);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(geometry);
-    connect(edit, &FieldEdit::userEdited, this, [this, edit, &field](const QString& text) {
-        // Bytes that are not ASCII are simply not a number to the state.
-        const QByteArray bytes = text.toUtf8();
-        calc::TypeInto(field, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        showState(edit);
-    });
+    edit->setAccessibleName(QString::fromLatin1(
+        calc::FieldNames[index].data(), static_cast<qsizetype>(calc::FieldNames[index].size())));
+    edits_[index].edit = edit;
+    connect(edit, &FieldEdit::userEdited, this,
+        [this, edit, index](const QString& text) { userEdited(edit, index, text); });
     return edit;
+}
+
+void TForm1::userEdited(FieldEdit* edit, std::size_t index, const QString& text)
+{
+    // Bytes that are not ASCII are simply not a number to the state.
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view typed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (heard_ && heard_->edited != index)
+        announceEdits();
+    if (!heard_)
+        heard_ = HeardEdits { calc::TextsOf(state_), index, {} };
+    heard_->typed = typed;
+    calc::TypeInto(*edits_[index].field, typed);
+    showState(edit);
+    heardPause_.start();
+}
+
+void TForm1::announceEdits()
+{
+    heardPause_.stop();
+    if (!heard_)
+        return;
+    const std::string said
+        = calc::EditAnnouncement(heard_->before, heard_->edited, heard_->typed, calc::TextsOf(state_));
+    heard_.reset();
+    announcer_->announce(QString::fromUtf8(said));
 }
 
 void TForm1::showState(const FieldEdit* editing)
@@ -185,6 +223,25 @@ void TForm1::centreOnDesktop(const QMargins& frame)
     const QPoint topLeft(std::max(0, (desktop.width() - outer.width()) / 2),
         std::max(0, (desktop.height() - outer.height()) / 2));
     setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), client.size()));
+}
+
+// Escape closes the File menu and, where Qt would leave the menu bar
+// holding the keyboard until a second Escape, hands the focus back to the
+// control that had it: one key, as in a native menu, and a screen reader
+// hears that control again instead of "File".
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        QMenuBar* bar = menuBar();
+        QMetaObject::invokeMethod(
+            bar,
+            [bar] {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(bar, &escape);
+            },
+            Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::Exit1Click()

@@ -7,13 +7,22 @@
 // active; that is how the state tells the user's edits from its own writes.
 // A press of Calculate goes to Button1Click. After each call the window shows
 // whatever texts the state holds.
+//
+// A screen reader speaks only the control that holds the focus, so what the
+// state wrote elsewhere after an edit, and the result of Calculate or why
+// there is none, are announced, in the state's words. Quick edits of one
+// field are announced once, after a pause, with the texts they ended on.
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 #include <array>
+#include <optional>
+#include <string>
 
 #include "core/calculator.h"
 
+class Announcer;
 class FieldEdit;
 class QLabel;
 
@@ -25,6 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct BoundEdit {
@@ -32,7 +42,17 @@ private:
         calc::CalcField* field;
     };
 
-    FieldEdit* addEdit(QWidget* client, calc::CalcField& field, const char* name, const QRect& geometry);
+    // Edits awaiting their announcement: the texts before the first, and
+    // what the last left in the field.
+    struct HeardEdits {
+        calc::FieldTexts before;
+        std::size_t edited;
+        std::string typed;
+    };
+
+    FieldEdit* addEdit(QWidget* client, std::size_t index, const char* name, const QRect& geometry);
+    void userEdited(FieldEdit* edit, std::size_t index, const QString& text);
+    void announceEdits();
     // editing: the edit the user just changed, if any.
     void showState(const FieldEdit* editing = nullptr);
     void centreOnDesktop(const QMargins& frame);
@@ -41,5 +61,8 @@ private:
     calc::CalcState state_;
     std::array<BoundEdit, 5> edits_ {};
     QLabel* statusText_;
+    Announcer* announcer_;
+    std::optional<HeardEdits> heard_;
+    QTimer heardPause_;
     bool placed_ = false;
 };

@@ -14,14 +14,11 @@ Usage: orca_test.py PROGRAM
 
 import os
 import re
-import signal
 import sys
 import time
 
-from accessibility_test import App, Desktop
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Failure, wait_for  # noqa: E402
+from harness import AccessibleProgram, Failure, Session, stop, wait_for  # noqa: E402
 
 LAUNCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_launcher.py")
 SPEECH_WAIT = 15.0
@@ -37,20 +34,15 @@ PRESSES = [
 
 
 class Orca:
-    def __init__(self, desktop):
-        home = os.path.join(desktop.dir, "home")
+    def __init__(self, session):
+        home = os.path.join(session.dir, "home")
         os.mkdir(home)
-        self.log = os.path.join(desktop.dir, "speech.log")
-        env = dict(desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+        self.log = os.path.join(session.dir, "speech.log")
+        env = dict(session.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"),
                    XDG_CACHE_HOME=os.path.join(home, ".cache"))
-        saved = desktop.env
-        desktop.env = env
-        try:
-            self.proc = desktop.spawn("orca", ["/usr/bin/python3", LAUNCHER, self.log])
-        finally:
-            desktop.env = saved
-        self.desktop = desktop
+        self.proc = session.spawn("orca", ["/usr/bin/python3", LAUNCHER, self.log], env=env)
+        self.session = session
 
     def utterances(self):
         try:
@@ -61,14 +53,12 @@ class Orca:
 
     def alive(self):
         if self.proc.poll() is not None:
-            raise Failure(f"Orca exited with {self.proc.returncode}: {self.desktop.tail('orca')}")
+            raise Failure(f"Orca exited with {self.proc.returncode}: {self.session.tail('orca')}")
         return True
 
     def kill(self):
         # Orca ignores SIGTERM while it waits for events.
-        if self.proc.poll() is None:
-            os.kill(self.proc.pid, signal.SIGKILL)
-            self.proc.wait()
+        stop(self.proc, polite=False)
 
 
 def check_presses(app, orca):
@@ -85,7 +75,7 @@ def check_presses(app, orca):
         time.sleep(1)
         before = len(orca.utterances())
         app.key("space")
-        wait_for(f"the status line {status!r}", lambda: app.alive() or app.status() == status,
+        wait_for(f"the status line {status!r}", lambda: app.alive() and app.status() == status,
                  seen=app.status)
         points, score = re.findall(r"\d+", status)
         said = re.compile(rf"\b{points}\b.*\b{score}\b")
@@ -109,16 +99,17 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__.strip().splitlines()[-1])
     program = os.path.abspath(sys.argv[1])
-    desktop = Desktop(screen_reader=True)
+    session = Session("calc-orca-")
     orca = None
     app = None
     failed = True
     try:
-        desktop.start()
-        orca = Orca(desktop)
+        session.start_x("1024x768x24")
+        session.start_bus(screen_reader=True)
+        orca = Orca(session)
         # Orca greets once it listens.
         wait_for("Orca to start", lambda: orca.alive() and orca.utterances(), timeout=3 * SPEECH_WAIT)
-        app = App(desktop, program)
+        app = AccessibleProgram(session, program)
         app.start()
         unspoken = check_presses(app, orca)
         print(f"{len(PRESSES) - len(unspoken)} of {len(PRESSES)} results spoken")
@@ -127,13 +118,13 @@ def main():
         print(f"FAIL {error}", flush=True)
         if orca:
             print("Orca said:\n  " + "\n  ".join(orca.utterances()[-30:]))
-            print(f"Orca output:\n{desktop.tail('orca')}")
+            print(f"Orca output:\n{session.tail('orca')}")
     finally:
         if app:
             app.close()
         if orca:
             orca.kill()
-        left = desktop.stop()
+        left = session.stop()
     if left:
         print(f"FAIL processes left running: {left}")
     return 1 if failed or left else 0

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFontDatabase>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
@@ -24,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "window/Announcer.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -34,6 +37,7 @@ const QStringList editNames { "Edit1", "Edit2", "Edit3", "Edit4", "Edit5" };
 enum class Path {
     Type,
     Paste,
+    PasteImage,
     MenuPaste,
     InputMethod,
     AccessibleReplace,
@@ -70,7 +74,13 @@ private slots:
     void undoAndRedo();
     void undoRestoresAnOverlongText();
     void onlyChangedFieldsReportAChange();
+    void accessibleText_data();
+    void accessibleText();
+    void calculateIsNotTheDefaultButton();
+    void announcements_data();
+    void announcements();
     void enterAndEscapeDoNothing();
+    void oneEscapeLeavesTheMenu();
     void closingEndsTheProgram_data();
     void closingEndsTheProgram();
 
@@ -381,59 +391,76 @@ void Form1Test::limitBindsOnlyTheUser()
 
 void Form1Test::userEdits_data()
 {
+    QTest::addColumn<QString>("days"); // typed into Days first; DEL clears it
     QTest::addColumn<int>("field");
-    QTest::addColumn<bool>("overlongMonth");
     QTest::addColumn<QPoint>("selection"); // start and length; (0, -1) for all
     QTest::addColumn<Path>("path");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
 
     const QPoint all(0, -1);
+    const QStringList start { "1", "1", "1", "1", "100" };
     // Days 99999 makes Month "3572", longer than the three characters the
     // user may type; a user edit may shorten it but never keep it that long.
     const QStringList overlong { "3572", "2", "4", "99999", "100" };
     QTest::newRow("typing over a selection in an overlong text")
-        << 1 << true << QPoint(3, 1) << Path::Type << "9" << overlong;
+        << "99999" << 1 << QPoint(3, 1) << Path::Type << "9" << overlong;
     QTest::newRow("typing that shortens an overlong text")
-        << 1 << true << QPoint(2, 2) << Path::Type << "9" << QStringList { "359", "2", "4", "10035", "100" };
-    QTest::newRow("paste cut to the room below the limit") << 1 << true << QPoint(2, 2) << Path::Paste << "99"
-                                                           << QStringList { "359", "2", "4", "10035", "100" };
+        << "99999" << 1 << QPoint(2, 2) << Path::Type << "9"
+        << QStringList { "359", "2", "4", "10035", "100" };
+    QTest::newRow("paste cut to the room below the limit")
+        << "99999" << 1 << QPoint(2, 2) << Path::Paste << "99"
+        << QStringList { "359", "2", "4", "10035", "100" };
     QTest::newRow("paste into an overlong text without a selection")
-        << 1 << true << QPoint(4, 0) << Path::Paste << "9" << overlong;
-    QTest::newRow("paste ending in LF") << 4 << false << all << Path::Paste << "45\n"
+        << "99999" << 1 << QPoint(4, 0) << Path::Paste << "9" << overlong;
+    QTest::newRow("paste ending in LF") << "" << 4 << all << Path::Paste << "45\n"
                                         << QStringList { "2", "3", "3", "45", "100" };
-    QTest::newRow("paste ending in CR LF") << 5 << false << all << Path::Paste << "45\r\n"
+    QTest::newRow("paste ending in CR LF") << "" << 5 << all << Path::Paste << "45\r\n"
                                            << QStringList { "1", "1", "1", "1", "45" };
     QTest::newRow("paste from the context menu")
-        << 4 << false << all << Path::MenuPaste << "12\n3" << QStringList { "1", "2", "5", "12", "100" };
+        << "" << 4 << all << Path::MenuPaste << "12\n3" << QStringList { "1", "2", "5", "12", "100" };
     QTest::newRow("input method commit cut to the limit")
-        << 4 << false << all << Path::InputMethod << "123456"
-        << QStringList { "441", "4", "4", "12345", "100" };
+        << "" << 4 << all << Path::InputMethod << "123456" << QStringList { "441", "4", "4", "12345", "100" };
     QTest::newRow("accessible text replaced")
-        << 4 << false << all << Path::AccessibleReplace << "50" << QStringList { "2", "4", "1", "50", "100" };
+        << "" << 4 << all << Path::AccessibleReplace << "50" << QStringList { "2", "4", "1", "50", "100" };
     QTest::newRow("accessible text bounded by Map Rating")
-        << 5 << false << all << Path::AccessibleReplace << "999" << QStringList { "1", "1", "1", "1", "170" };
-    QTest::newRow("accessible insert past the limit refused")
-        << 4 << false << all << Path::AccessibleInsert << "123456"
-        << QStringList { "1", "1", "1", "1", "100" };
-    QTest::newRow("accessible delete in an overlong text") << 1 << true << all << Path::AccessibleDelete << ""
-                                                           << QStringList { "572", "2", "4", "15999", "100" };
+        << "" << 5 << all << Path::AccessibleReplace << "999" << QStringList { "1", "1", "1", "1", "170" };
+    // An assistive tool's paste arrives as an insertion: cut as a paste is.
+    QTest::newRow("accessible insert cut to the room") << "" << 4 << all << Path::AccessibleInsert << "123456"
+                                                       << QStringList { "441", "4", "4", "12345", "100" };
+    QTest::newRow("accessible insert keeps its first line")
+        << "" << 1 << all << Path::AccessibleReplace << "5\n6" << QStringList { "5", "1", "1", "113", "100" };
+    QTest::newRow("accessible delete in an overlong text")
+        << "99999" << 1 << all << Path::AccessibleDelete << ""
+        << QStringList { "572", "2", "4", "15999", "100" };
+    // Days 0 makes Day "0"; retyping what the calculator wrote is still an
+    // edit, which makes it a real day.
+    QTest::newRow("retyping the calculator's text") << "0" << 3 << all << Path::Type << "0" << start;
+    QTest::newRow("pasting a field's own text beside it") << "0" << 2 << all << Path::Paste << "1" << start;
+    QTest::newRow("clipboard without text pastes nothing")
+        << "" << 4 << all << Path::PasteImage << "" << start;
+    QTest::newRow("clipboard with an empty text clears the selection")
+        << "" << 4 << all << Path::Paste << "" << QStringList { "", "", "", "", "100" };
+    // Month empty, so the calculator leaves Week as pasted.
+    QTest::newRow("emoji cut at the limit whole")
+        << "\x7f" << 2 << all << Path::Paste << "\U0001F600\U0001F600"
+        << QStringList { "", "\U0001F600", "", "", "100" };
 }
 
 // Each way a text can enter a field reaches the calculator, within the
 // field's limit.
 void Form1Test::userEdits()
 {
+    QFETCH(QString, days);
     QFETCH(int, field);
-    QFETCH(bool, overlongMonth);
     QFETCH(QPoint, selection);
     QFETCH(Path, path);
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
 
-    if (overlongMonth) {
+    if (!days.isEmpty()) {
         tabTo(4);
-        type("99999");
+        type(days);
     }
     auto* edit = control<QLineEdit>(editNames[field - 1]);
     edit->setFocus();
@@ -452,6 +479,13 @@ void Form1Test::userEdits()
         QApplication::clipboard()->setText(text);
         QTest::keySequence(edit, QKeySequence::Paste);
         break;
+    case Path::PasteImage: {
+        auto* image = new QMimeData;
+        image->setImageData(QImage(4, 4, QImage::Format_RGB32));
+        QApplication::clipboard()->setMimeData(image);
+        QTest::keySequence(edit, QKeySequence::Paste);
+        break;
+    }
     case Path::MenuPaste: {
         QApplication::clipboard()->setText(text);
         QTimer::singleShot(0, [] {
@@ -600,6 +634,132 @@ void Form1Test::onlyChangedFieldsReportAChange()
     QCOMPARE(changes[3]->first().first().toString(), QString("29"));
 }
 
+void Form1Test::accessibleText_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("tabbedTo");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QPoint>("selection"); // start and end
+    QTest::addColumn<int>("caret");
+
+    // Tab selects the whole text, the caret at its end.
+    QTest::newRow("Map Rating reached by Tab") << 5 << true << "100" << QPoint(0, 3) << 3;
+    QTest::newRow("Month with the caret inside") << 1 << false << "1" << QPoint(0, 0) << 0;
+}
+
+// What a screen reader reads of a field: its whole text as one run of
+// attributes at every offset, its selection and its caret.
+void Form1Test::accessibleText()
+{
+    QFETCH(int, field);
+    QFETCH(bool, tabbedTo);
+    QFETCH(QString, value);
+    QFETCH(QPoint, selection);
+    QFETCH(int, caret);
+
+    auto* edit = control<QLineEdit>(editNames[field - 1]);
+    if (tabbedTo) {
+        tabTo(field);
+    } else {
+        edit->setFocus();
+        edit->setCursorPosition(caret);
+    }
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+    QCOMPARE(accessible->text(QAccessible::Value), value);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), value.size());
+    QCOMPARE(text->text(0, text->characterCount()), value);
+    for (int offset = 0; offset <= value.size(); ++offset) {
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->attributes(offset, &start, &end), QString());
+        QCOMPARE(QPoint(start, end), QPoint(0, value.size()));
+    }
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(QPoint(start, end), selection);
+    QCOMPARE(text->selectionCount(), selection.x() == selection.y() ? 0 : 1);
+    QCOMPARE(text->cursorPosition(), caret);
+    QVERIFY(accessible->state().editable);
+}
+
+// Enter presses Calculate only while it holds the focus, so it must not
+// present itself as the window's default button then.
+void Form1Test::calculateIsNotTheDefaultButton()
+{
+    QCOMPARE(focused(), control("Button1"));
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(control("Button1"));
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QString("Calculate"));
+    QVERIFY(!button->state().defaultButton);
+    QVERIFY(button->state().focused);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(status(), QString(" Points:  199  Score:  199"));
+}
+
+void Form1Test::announcements_data()
+{
+    QTest::addColumn<int>("field"); // 0 for Calculate
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("said"); // empty for nothing
+
+    QTest::newRow("Month fills Days") << 1 << "2"
+                                      << "Days 29";
+    QTest::newRow("quick typing is heard once, as it ended") << 4 << "45"
+                                                             << "Month 2, Week 3, Day 3";
+    QTest::newRow("clamped Week") << 2 << "9"
+                                  << "Week 4, Days 22";
+    QTest::newRow("Map Rating over its ceiling") << 5 << "200"
+                                                 << "Map Rating 170";
+    QTest::newRow("nothing else changed") << 5 << "50"
+                                          << "";
+    QTest::newRow("Calculate without Days") << 0 << "\b"
+                                            << "No result: Days is empty";
+}
+
+// What the calculator wrote besides the field being typed in is announced
+// once after the typing, and so is why Calculate has no result.
+void Form1Test::announcements()
+{
+    QFETCH(int, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, said);
+
+    auto* announcer = form_->findChild<Announcer*>();
+    QVERIFY(announcer);
+    int shown = 0;
+    struct ShowCounter : QObject {
+        int& count;
+        explicit ShowCounter(int& shown)
+            : count(shown)
+        {
+        }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Show ? 1 : 0;
+            return false;
+        }
+    } counter(shown);
+    announcer->installEventFilter(&counter);
+
+    if (field == 0) {
+        tabTo(4);
+        type(keys);
+        QTest::mouseClick(control("Button1"), Qt::LeftButton);
+        QCOMPARE(status(), QString());
+    } else {
+        tabTo(field);
+        type(keys);
+    }
+    // Longer than the pause the window waits for.
+    QTest::qWait(700);
+    QCOMPARE(shown, said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty())
+        QCOMPARE(announcer->accessibleName(), said);
+}
+
 void Form1Test::enterAndEscapeDoNothing()
 {
     tabTo(4);
@@ -610,6 +770,22 @@ void Form1Test::enterAndEscapeDoNothing()
     QVERIFY(form_->isVisible());
     QCOMPARE(focused(), control("Edit4"));
     QCOMPARE(texts(), QStringList({ "1", "1", "5", "5", "100" }));
+}
+
+// Where Qt leaves the menu bar holding the keyboard after the menu closes,
+// one Escape gives the focus back. (That the menu opens again after it is
+// seen on a real X server, in tests/accessibility: the offscreen platform
+// keeps the closed menu as its active window.)
+void Form1Test::oneEscapeLeavesTheMenu()
+{
+    tabTo(4);
+    QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_COMPARE(form_->focusWidget(), control("Edit4"));
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(!form_->menuBar()->activeAction());
 }
 
 void Form1Test::closingEndsTheProgram_data()

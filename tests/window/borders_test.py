@@ -9,15 +9,12 @@ Usage: borders_test.py PROGRAM SCREENSHOT-FOLDER
 """
 
 import os
-import subprocess
 import sys
 
 from Xlib import Xatom, display
 
-from smoke_test import Program, main_window, save_area
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import WAIT, wait_for  # noqa: E402
+from harness import Program, main_window, screenshot, wait_for  # noqa: E402
 
 # Name, QT_SCALE_FACTOR, Xft.dpi, and the scale they make.
 SCALES = [("scale1", "1", None, 1), ("scale1.25", "1.25", None, 1.25), ("scale1.5", "1.5", None, 1.5),
@@ -29,13 +26,9 @@ TEXT = (0, 0, 0)  # the default palette's text colour
 
 
 class Picture:
-    def __init__(self, path):
-        size = subprocess.run(["identify", "-format", "%w %h", path], check=True, timeout=WAIT,
-                              capture_output=True, text=True).stdout
-        self.width, self.height = map(int, size.split())
-        raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, timeout=WAIT,
-                             capture_output=True).stdout
-        self.pixels = [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
+    def __init__(self, width, height, pixels):
+        self.width, self.height = width, height
+        self.pixels = [tuple(pixel) for pixel in pixels]
 
     def __getitem__(self, point):
         x, y = point
@@ -44,19 +37,19 @@ class Picture:
         return None
 
 
-def screenshot(d, window, path):
+def steady_screenshot(d, window, path):
     """Saves the window once two pictures of it in a row are the same."""
     geometry = window.get_geometry()
     origin = window.translate_coords(d.screen().root, 0, 0)
+    area = (-origin.x, -origin.y, geometry.width, geometry.height)
     pictures = [None]
 
     def steady():
-        save_area(path, -origin.x, -origin.y, geometry.width, geometry.height)
-        pictures.append(Picture(path))
-        return pictures[-2] is not None and pictures[-2].pixels == pictures[-1].pixels
+        pictures.append(screenshot(d.screen().root, *area, path))
+        return pictures[-2] == pictures[-1]
 
     wait_for("the window to be drawn", steady)
-    return pictures[-1]
+    return Picture(geometry.width, geometry.height, pictures[-1])
 
 
 def rings(picture):
@@ -124,9 +117,9 @@ def check_scale(d, program, case, folder):
     if dpi:
         root.change_property(resources, Xatom.STRING, 8, f"Xft.dpi:\t{dpi}\n".encode())
     try:
-        with Program(program, scale=factor_setting) as run:
-            window = wait_for("the window to map", lambda: main_window(d, run.process.pid))
-            picture = screenshot(d, window, path)
+        with Program(program, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=factor_setting) as run:
+            window = wait_for("the window to map", lambda: main_window(d, run.pid))
+            picture = steady_screenshot(d, window, path)
     finally:
         root.delete_property(resources)
         d.sync()

@@ -11,35 +11,20 @@ Usage: framed_test.py PROGRAM openbox|fluxbox
 """
 
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
 from Xlib import X, Xatom, display
 
-from smoke_test import TITLE, Program
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import WAIT, request_close, wait_for  # noqa: E402
+from harness import WAIT, Program, main_window, request_close, spawn, stop, wait_for  # noqa: E402
 
 
 def window_manager_running(d):
     check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
     prop = d.screen().root.get_full_property(check, Xatom.WINDOW)
     return bool(prop and prop.value)
-
-
-def managed_window(d, pid):
-    """The program's main window among those the window manager manages."""
-    clients = d.screen().root.get_full_property(d.intern_atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
-    pid_atom = d.intern_atom("_NET_WM_PID")
-    for xid in clients.value if clients else []:
-        window = d.create_resource_object("window", xid)
-        prop = window.get_full_property(pid_atom, Xatom.CARDINAL)
-        if prop and prop.value[0] == pid and window.get_wm_name() == TITLE:
-            return window
-    return None
 
 
 def outer_geometry(d, window):
@@ -75,12 +60,11 @@ def main(program, manager):
     d = display.Display()
     # A home of its own, where the window manager may write its settings.
     home = tempfile.TemporaryDirectory()
-    wm = subprocess.Popen([manager], env=dict(os.environ, HOME=home.name),
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wm = spawn([manager], env=dict(os.environ, HOME=home.name), log=os.devnull)
     try:
         wait_for(f"{manager} to start", lambda: window_manager_running(d))
-        with Program(program) as run:
-            window = wait_for("the window to map", lambda: managed_window(d, run.process.pid))
+        with Program(program, QT_QPA_PLATFORM="xcb") as run:
+            window = wait_for("the window to map", lambda: main_window(d, run.pid))
             first = wait_for("the window manager to frame the window", lambda: outer_geometry(d, window))
             print(f"framed: outer {first[2]}x{first[3]} at {first[0]},{first[1]}, "
                   f"centred would be {centred(d, first)}")
@@ -108,12 +92,7 @@ def main(program, manager):
             request_close(d, window)
             run.expect_exit_code_zero(f"WM_DELETE_WINDOW under {manager}")
     finally:
-        wm.terminate()
-        try:
-            wm.wait(timeout=WAIT)
-        except subprocess.TimeoutExpired:
-            wm.kill()
-            wm.wait(timeout=WAIT)
+        stop(wm)
         home.cleanup()
 
 

@@ -6,31 +6,72 @@ under xvfb-run) must still be Qt's own fatal error.
 Usage: no_display_test.py PROGRAM
 """
 
+import contextlib
 import os
 import resource
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
 
 WAIT = 30.0
 
-# Environment changes, and whether they leave any display to open.
+# Environment changes, and whether they leave any display to open; NOWHERE
+# stands for an X display that no server holds.
+NOWHERE = object()
 CASES = [
     ("neither variable set", {"DISPLAY": None, "WAYLAND_DISPLAY": None}, False),
-    ("DISPLAY naming no server", {"DISPLAY": ":93", "WAYLAND_DISPLAY": None}, False),
-    ("both naming no server", {"DISPLAY": ":93", "WAYLAND_DISPLAY": "wayland-93"}, False),
+    ("DISPLAY naming no server", {"DISPLAY": NOWHERE, "WAYLAND_DISPLAY": None}, False),
+    ("both naming no server", {"DISPLAY": NOWHERE, "WAYLAND_DISPLAY": "wayland-93"}, False),
     ("WAYLAND_DISPLAY set, no runtime dir", {"DISPLAY": None, "WAYLAND_DISPLAY": "wayland-93",
                                              "XDG_RUNTIME_DIR": None}, False),
     ("unknown platform with a display", {"QT_QPA_PLATFORM": "no-such-platform"}, True),
 ]
 
 
+def served(number):
+    """Whether an X server listens on display number's local socket, in the
+    file system or in the abstract namespace."""
+    for path in (f"/tmp/.X11-unix/X{number}", f"\0/tmp/.X11-unix/X{number}"):
+        with socket.socket(socket.AF_UNIX) as probe:
+            try:
+                probe.connect(path)
+                return True
+            except OSError:
+                pass
+    return False
+
+
+@contextlib.contextmanager
+def unserved_display():
+    """A display name that no X server holds while the block runs: its number
+    is claimed by a lock file, as X servers claim theirs, so that none that
+    starts meanwhile takes it."""
+    for number in range(500, 1000):
+        lock = f"/tmp/.X{number}-lock"
+        try:
+            fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+        except FileExistsError:
+            continue
+        try:
+            # An X server reads the holder's pid there, and leaves the
+            # number alone while that process lives.
+            os.write(fd, f"{os.getpid():10d}\n".encode())
+            os.close(fd)
+            if not served(number):
+                yield f":{number}"
+                return
+        finally:
+            os.unlink(lock)
+    sys.exit("FAIL: every display number from 500 to 999 is taken")
+
+
 def allow_cores():
     resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 
 
-def run(program, changes, scratch):
+def run(program, changes, scratch, nowhere):
     env = dict(os.environ)
     # Qt picks its platform by itself, as it does for people.
     env.pop("QT_QPA_PLATFORM", None)
@@ -39,14 +80,14 @@ def run(program, changes, scratch):
         if value is None:
             env.pop(name, None)
         else:
-            env[name] = value
+            env[name] = nowhere if value is NOWHERE else value
     return subprocess.run([program], env=env, cwd=scratch, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=WAIT, preexec_fn=allow_cores)
 
 
-def check(program, name, changes, display_left):
+def check(program, name, changes, display_left, nowhere):
     with tempfile.TemporaryDirectory(prefix="calc-no-display-") as scratch:
-        result = run(program, changes, scratch)
+        result = run(program, changes, scratch, nowhere)
         cores = [f for f in os.listdir(scratch) if f.startswith("core")]
     errors = []
     lines = result.stderr.splitlines()
@@ -80,7 +121,9 @@ def check(program, name, changes, display_left):
 def main(program):
     with open("/proc/sys/kernel/core_pattern") as f:
         print(f"core_pattern: {f.read().strip()}")
-    results = [check(program, *case) for case in CASES]
+    with unserved_display() as nowhere:
+        print(f"no server holds {nowhere}")
+        results = [check(program, *case, nowhere) for case in CASES]
     return 0 if all(results) else 1
 
 

@@ -13,21 +13,18 @@ Usage: smoke_test.py ZIP STATUS_REFERENCE.exe SCREENSHOT.png WINEPREFIX WINE_RUN
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 import zipfile
-import zlib
 
 from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import grab, press, request_close, wait_for  # noqa: E402
+from harness import grab, main_window, press, request_close, save_png, wait_for  # noqa: E402
 
-TITLE = "Orvelin Rating Calc"
 CLIENT_HEIGHT = 123  # everything below the menu bar
 STATUS_BAR = (0, 104, 266, 19)  # below the menu bar
 EDITS = {"Days": (192, 24, 65, 19), "Map Rating": (105, 48, 41, 19)}
@@ -66,27 +63,6 @@ def read_ppm(path):
     width, height = int(fields[1]), int(fields[2])
     pixels = fields[4]
     return width, height, [pixels[i:i + 3] for i in range(0, width * height * 3, 3)]
-
-
-
-def write_png(path, width, height, rgb):
-    rows = b"".join(b"\0" + b"".join(rgb[y * width:(y + 1) * width]) for y in range(height))
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(rows)))
-        f.write(chunk(b"IEND", b""))
-
-
-def main_window(d):
-    for window in d.screen().root.query_tree().children:
-        if window.get_wm_name() == TITLE and window.get_attributes().map_state == X.IsViewable:
-            return window
-    return None
 
 
 def click(d, window, menu, rect):
@@ -149,11 +125,11 @@ def main(zip_path, reference_exe, screenshot, prefix, wine_run):
             shown = grab(window, *status)
 
             whole = grab(window, 0, 0, geometry.width, geometry.height)
-            write_png(screenshot, geometry.width, geometry.height, whole)
+            save_png(screenshot, geometry.width, geometry.height, whole)
             print(f"ok: screenshot in {screenshot}")
             differ = sum(1 for a, b in zip(shown, expected) if a != b)
             if differ:
-                write_png(screenshot + ".expected-status.png", *STATUS_BAR[2:], expected)
+                save_png(screenshot + ".expected-status.png", *STATUS_BAR[2:], expected)
                 sys.exit(f"FAIL: {differ} pixels of the status bar differ from \" Points:  120  Score:  63\"")
             print("ok: the status line reads \" Points:  120  Score:  63\"")
 

@@ -10,8 +10,8 @@
 // arrives already made (autofill, an assistive tool) and breaks the limit is
 // taken back.
 
-// Quick typing is announced once, when the user pauses.
-const announceAfterMs = 300;
+// Quick typing is announced once, when the user pauses, as in the window.
+const announceAfterMs = 400;
 
 {
     const core = createCalculator();
@@ -156,11 +156,15 @@ const announceAfterMs = 300;
     });
 
     button.addEventListener("click", () => {
-        announcePending();
+        // The result speaks for the fields as they now are.
+        if (pending !== null)
+            clearTimeout(pending.timer);
+        pending = null;
         const before = status();
         calculate();
         showState(null);
-        // The status line is a live region, which speaks only a change.
+        // The status line is a live region, which speaks a new result; the
+        // same result again, or none, is announced.
         const after = status();
         if (after === "" || after === before)
             announce(resultAnnouncement());

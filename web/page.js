@@ -133,11 +133,14 @@ const announceAfterMs = 400;
             if (!event.isComposing)
                 userEdited(i, event.inputType === "historyUndo" || event.inputType === "historyRedo");
         });
-        input.addEventListener("compositionend", () => {
-            // The commit, found between what the field kept before and after
-            // it, is cut to the room that is left, as a paste is.
+        input.addEventListener("compositionend", (event) => {
             const before = shown[i];
             const after = input.value;
+            // A composition given up leaves the text as it was: no edit.
+            if (event.data === "" && after === before)
+                return;
+            // The commit, found between what the field kept before and after
+            // it, is cut to the room that is left, as a paste is.
             if (!fits(i, before, after)) {
                 let start = 0;
                 while (start < before.length && before[start] === after[start])

@@ -253,6 +253,14 @@ class Limits(PageTest):
         self.assertEqual(self.texts()[:3], START[:3])  # nothing is committed yet
         self.d.execute_cdp_cmd("Input.insertText", {"text": "123456"})
         self.assertEqual(self.texts(), ["441", "4", "4", "12345", "100"])
+        # A composition given up is no edit: Days "0" the user typed would
+        # be rewritten by an edit of Month.
+        self.select(4)
+        self.type("0")
+        self.select(1, 1, 1)
+        self.d.execute_cdp_cmd("Input.imeSetComposition", {"text": "9", "selectionStart": 1, "selectionEnd": 1})
+        self.d.execute_cdp_cmd("Input.imeSetComposition", {"text": "", "selectionStart": 0, "selectionEnd": 0})
+        self.assertEqual(self.texts(), ["1", "1", "0", "0", "100"])
 
     def test_change_from_outside_the_keyboard(self):
         # What an assistive tool or autofill does: set the text, then say so.

@@ -121,12 +121,13 @@ const announceAfterMs = 400;
                 insert(input, pasted(i, dropped ?? "", withoutSelection(input)));
             }
         });
-        // The browser would join the clipboard's lines into one.
+        // The browser would join the clipboard's lines into one. As in the
+        // window, a clipboard without text (an image, say) pastes nothing,
+        // while an empty text still replaces the selection.
         input.addEventListener("paste", (event) => {
             event.preventDefault();
-            const clipboard = event.clipboardData.getData("text/plain");
-            if (clipboard !== "")
-                insert(input, pasted(i, clipboard, withoutSelection(input)));
+            if (event.clipboardData.types.includes("text/plain"))
+                insert(input, pasted(i, event.clipboardData.getData("text/plain"), withoutSelection(input)));
         });
         input.addEventListener("input", (event) => {
             // An input method's text counts once it is committed.

@@ -236,6 +236,14 @@ class Limits(PageTest):
                 self.select(n)
                 self.paste(clipboard)
                 self.assertEqual(self.texts(), expected)
+        # A clipboard without text pastes nothing.
+        self.open()
+        self.select(4)
+        self.d.execute_script(
+            "const data = new DataTransfer(); data.setData('text/html', '<img>');"
+            "document.activeElement.dispatchEvent(new ClipboardEvent('paste',"
+            " {clipboardData: data, bubbles: true, cancelable: true}));")
+        self.assertEqual(self.texts(), START)
         # The three emoji that fit reached the calculator, which read them as
         # no number; before the calculator ran, Month held all three.
         self.open()

@@ -475,25 +475,34 @@ class Looks(PageTest):
         self.assertNotIn("maximum-scale", viewport)
 
     def test_phone(self):
-        self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True})
-        self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
-        try:
-            self.open()
-            self.calculate("click")
-            self.assertEqual(self.d.execute_script(
-                "return [document.documentElement.scrollWidth, document.documentElement.clientWidth]"), [360, 360])
-            for name, (x, y, width, height) in self.rects().items():
-                left = self.d.execute_script(
-                    "return document.getElementById('Form1').getBoundingClientRect().left")
-                self.assertGreaterEqual(left + x, 0, name)
-                self.assertLessEqual(left + x + width, 360, name)
-                if name.startswith("Edit") or name == "Button1":
-                    self.assertGreaterEqual(min(width, height), 44, name)
+        # 360 px is a common phone; 320 px is a desktop window of 1280 px
+        # zoomed to 400 %, where the page must still fit without scrolling
+        # sideways.
+        for width in (360, 320):
+            with self.subTest(width=width):
+                self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                       {"width": width, "height": 640, "deviceScaleFactor": 2, "mobile": True})
+                self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+                try:
+                    self.check_phone(width)
+                finally:
+                    self.d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+                    self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def check_phone(self, width):
+        self.open()
+        self.calculate("click")
+        self.assertEqual(self.d.execute_script(
+            "return [document.documentElement.scrollWidth, document.documentElement.clientWidth]"), [width, width])
+        left = self.d.execute_script("return document.getElementById('Form1').getBoundingClientRect().left")
+        for name, (x, _, w, h) in self.rects().items():
+            self.assertGreaterEqual(left + x, 0, name)
+            self.assertLessEqual(left + x + w, width, name)
+            # Large enough to touch.
+            if name.startswith("Edit") or name == "Button1":
+                self.assertGreaterEqual(min(w, h), 44, name)
+        if width == 360:
             self.shot("screenshot-phone-360.png")
-        finally:
-            self.d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
-            self.d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
 
 class Rules:

@@ -175,4 +175,7 @@ const announceAfterMs = 400;
     });
 
     showState(null);
+    // Set here rather than by autofocus, which the browser applies only at
+    // its next frame, after a quick user or tool may have moved the focus.
+    button.focus();
 }

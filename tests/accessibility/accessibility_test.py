@@ -101,6 +101,22 @@ def assistive_tool_edits_reach_the_calculator(app):
 
 
 @scenario
+def assistive_tool_pastes_follow_the_paste_rules(app):
+    # Qt's bridge pastes the clipboard itself, as an insertion: cut to the
+    # room left, its first line only.
+    app.editable("Days").setTextContents("")
+    app.wait_texts({"Month": "", "Week": "", "Day": "", "Days": ""})
+    app.hold_selection("clipboard", "1234567")
+    app.editable("Days").pasteText(0)
+    app.wait_texts({"Month": "441", "Week": "4", "Day": "4", "Days": "12345"})
+    app.editable("Month").setTextContents("")
+    app.wait_texts({"Month": "", "Days": ""})
+    app.hold_selection("clipboard", "5\n6")
+    app.editable("Month").pasteText(0)
+    app.wait_texts({"Month": "5", "Week": "4", "Day": "4", "Days": "137"})
+
+
+@scenario
 def pasted_lines_lose_their_line_break(app):
     at = app.at
     app.wait_focus(at.ROLE_PUSH_BUTTON, BUTTON)

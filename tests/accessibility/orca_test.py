@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Runs Debian's Orca beside the program and checks that Orca speaks the
-result of every press of Calculate, also of a second press with the same
-result, while the focus stays on the button and the status bar shows the
-result as before.
+"""Runs Debian's Orca beside the program and checks what a blind user hears,
+keyboard only: the result of every press of Calculate, also of a second
+press with the same result, while the focus stays on the button and the
+status bar shows the result as before; then each field's whole text when
+the focus reaches it, what the calculator wrote after an edit, why
+Calculate has no result, and the menu left with one Escape.
 
 Orca runs headless: a private Xvfb, session bus, accessibility bus launcher
 in screen-reader mode and registry, a private HOME and no speech server.
@@ -31,6 +33,33 @@ PRESSES = [
     (["Tab", "Tab", "Tab", "Tab", "4", "5", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
      " Points:  155  Score:  155"),
 ]
+
+
+# After the presses: Month 2, Week 3, Day 3, Days 45, Map Rating 100, the
+# focus on Calculate. Each step's keys, then what Orca must say (each an
+# utterance of its own, in any order). The field names come without the
+# caption's colon, and each value is read whole, once.
+HEARD = [
+    ("Tab to Month", ["Tab"], ["Month text.", "2 selected."]),
+    ("Month typed", ["1"], ["notification Days 17."]),
+    ("Tab to Week", ["Tab"], ["Week text.", "3 selected."]),
+    ("Week clamped", ["9"], ["notification Week 4, Days 24."]),
+    ("Tab to Days", ["Tab", "Tab"], ["Days text.", "24 selected."]),
+    ("Days typed quickly", ["4", "5"], ["notification Month 2, Week 3."]),
+    ("Tab to Map Rating", ["Tab"], ["Map Rating text.", "100 selected."]),
+    ("where am I", ["KP_Enter"], ["Map Rating text.", "100 selected."]),
+    ("Map Rating over 170", ["2", "0", "0"], ["notification Map Rating 170."]),
+    ("Days cleared", ["shift+Tab", "BackSpace"], ["notification Month empty, Week empty, Day empty."]),
+    ("back to Calculate", ["shift+Tab"] * 4, ["Calculate push button."]),
+    ("Calculate without Days", ["space"], ["notification No result: Days is empty."]),
+    ("File menu", ["alt+f"], ["Exit."]),
+    ("one Escape", ["Escape"], ["Calculate push button."]),
+    ("File menu again", ["alt+f"], ["Exit."]),
+    ("and left again", ["Escape"], ["Calculate push button."]),
+]
+# Never to be heard: the colon of the caption, the field left behind, or a
+# default button that Enter in a field would not press.
+NEVER = ("Map Rating:", "unselected", "Default button")
 
 
 class Orca:
@@ -95,6 +124,38 @@ def check_presses(app, orca):
     return unspoken
 
 
+def check_heard(app, orca):
+    """Walks through HEARD; returns the names of the steps whose words Orca
+    did not say, and prints what it said at each."""
+    missed = []
+    for name, keys, expected in HEARD:
+        before = len(orca.utterances())
+        app.key(*keys)
+
+        def said():
+            return orca.utterances()[before:]
+
+        try:
+            wait_for(f"Orca to say {expected} after {name}",
+                     lambda: orca.alive() and all(text in said() for text in expected),
+                     timeout=SPEECH_WAIT, seen=said)
+            # Longer than the pause before an announcement: a stale one
+            # would come now.
+            time.sleep(1)
+            notes = [u for u in said() if u.startswith("notification")]
+            if len(notes) > 1:
+                raise Failure(f"{name}: more than one announcement, {notes}")
+            print(f"ok   {name}: Orca says {said()}", flush=True)
+        except Failure as error:
+            missed.append(name)
+            print(f"FAIL {error}", flush=True)
+    heard = [u for u in orca.utterances() if any(word in u for word in NEVER)]
+    if heard:
+        missed.append("never")
+        print(f"FAIL Orca said {heard}", flush=True)
+    return missed
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__.strip().splitlines()[-1])
@@ -113,7 +174,9 @@ def main():
         app.start()
         unspoken = check_presses(app, orca)
         print(f"{len(PRESSES) - len(unspoken)} of {len(PRESSES)} results spoken")
-        failed = bool(unspoken)
+        missed = check_heard(app, orca)
+        print(f"{len(HEARD) - len(missed)} of {len(HEARD)} steps heard as they should be")
+        failed = bool(unspoken or missed)
     except Failure as error:
         print(f"FAIL {error}", flush=True)
         if orca:

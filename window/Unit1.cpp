@@ -176,11 +176,15 @@ void TForm1::showState(const FieldEdit* editing)
 void TForm1::centreOnDesktop(const QMargins& frame)
 {
     const QRect desktop = screen()->virtualGeometry();
-    const QRect client = geometry();
-    const QSize outer = client.size().grownBy(frame);
+    // The size the layout fixes, not geometry(): that is what the window
+    // system last reported, and metacity on a busy machine was seen to give
+    // the window the size it was created with (640 x 480) for a moment before
+    // it read the window's size hints.
+    const QSize client = minimumSize();
+    const QSize outer = client.grownBy(frame);
     const QPoint topLeft(std::max(0, (desktop.width() - outer.width()) / 2),
         std::max(0, (desktop.height() - outer.height()) / 2));
-    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), client.size()));
+    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), client));
 }
 
 void TForm1::Exit1Click()

@@ -123,6 +123,12 @@ TForm1::TForm1(QWidget* parent)
     setStatusBar(StatusBar1);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The size is fixed now rather than when the window is first shown, as
+    // the native window is created with the size the window has then. Window
+    // managers on a busy machine were seen to give the window its created
+    // size for good (fluxbox) or for a moment (metacity), as if its resize
+    // before it mapped had not reached them.
+    layout()->activate();
 
     // The edits start empty, so this puts the initial texts in place; they
     // are the calculator's own writes, so no handler runs for them.

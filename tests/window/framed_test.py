@@ -37,6 +37,22 @@ def window_manager_running(d):
     return bool(prop and prop.value)
 
 
+def program_windows(d, pid):
+    """The title, map state and parent of each top-level window of process
+    pid, mapped or not, and of each window the window manager manages."""
+    root = d.screen().root
+    clients = root.get_full_property(d.intern_atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
+    managed = [d.create_resource_object("window", xid) for xid in (clients.value if clients else [])]
+    pid_atom = d.intern_atom("_NET_WM_PID")
+    found = []
+    for window in root.query_tree().children + managed:
+        prop = window.get_full_property(pid_atom, Xatom.CARDINAL)
+        if prop and prop.value[0] == pid:
+            found.append((window.get_wm_name(), window.get_attributes().map_state,
+                          window.query_tree().parent.id == root.id))
+    return found
+
+
 def outer_geometry(d, window):
     """The window's area with the frame that the window manager says it drew
     around it, or None while it has not said."""
@@ -93,7 +109,8 @@ def main(program, manager):
 
 
 def check_centred(d, run, manager):
-    window = wait_for("the window to map", lambda: main_window(d, run.pid))
+    window = wait_for("the window to map", lambda: run.alive() and main_window(d, run.pid),
+                      seen=lambda: program_windows(d, run.pid))
     first = wait_for("the window manager to frame the window", lambda: outer_geometry(d, window))
     print(f"framed: outer {first[2]}x{first[3]} at {first[0]},{first[1]}, "
           f"centred would be {centred(d, first)}")

@@ -25,6 +25,7 @@ package: build
 bench: build
 	tools/install-deps bench
 	bench/startup build/$(PRESET)/window/orvelin-rating-calc
+	bench/framed build/$(PRESET)/window/orvelin-rating-calc build/bench/bare_window
 	bench/instructions build/$(PRESET)/window/orvelin-rating-calc
 
 # The program for 64-bit Windows, zipped with what it needs to run, in

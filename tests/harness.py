@@ -321,6 +321,16 @@ class Session:
         self.env["DISPLAY"] = ":" + number
         return self.env["DISPLAY"]
 
+    def start_session_bus(self):
+        """Starts a private session bus for what runs in the session, and
+        returns its address."""
+        # No dconf service gets activated on the private bus.
+        self.env["GSETTINGS_BACKEND"] = "memory"
+        address = self.spawn_and_read_line(
+            "session-bus", lambda fd: ["dbus-daemon", "--session", "--nofork", f"--print-address={fd}"])
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        return address
+
     def start_bus(self, screen_reader=False):
         """Starts the session bus, the accessibility bus's launcher and the
         registry, and points this process at them as a screen reader finds
@@ -331,11 +341,7 @@ class Session:
         from gi.repository import Gio, GLib
 
         self.screen_reader = screen_reader
-        # No dconf service gets activated on the private bus.
-        self.env["GSETTINGS_BACKEND"] = "memory"
-        address = self.spawn_and_read_line(
-            "session-bus", lambda fd: ["dbus-daemon", "--session", "--nofork", f"--print-address={fd}"])
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        address = self.start_session_bus()
         flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
         session = Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
 

@@ -5,14 +5,12 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -50,8 +48,10 @@ std::optional<QMargins> frameExtents(xcb_connection_t* connection, xcb_window_t 
         static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]), static_cast<int>(e[3]));
 }
 
-// Waits for the window manager to set the window's frame extents, for the
-// window managers that set them only when they frame the window.
+// Waits for the window manager to set the window's frame extents: in answer
+// to the request, or, for the window managers that never answer it for a
+// window that is not mapped, when they frame the window. The change notice
+// comes through Qt's event queue, so the GUI thread goes on meanwhile.
 class FrameWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     FrameWatch(QWidget& window, xcb_connection_t* connection, xcb_atom_t extents,
@@ -128,6 +128,8 @@ void whenX11FrameKnown(QWidget& window, std::function<void(const QMargins&)> pla
     if (check.size() != 1 || property(connection, check[0], supportingCheck, XCB_ATOM_WINDOW) != check)
         return;
 
+    // Watching first, so that no answer comes before it is looked for.
+    new FrameWatch(window, connection, extents, std::move(place));
     const auto offered = property(connection, root, supported, XCB_ATOM_ATOM);
     if (std::find(offered.begin(), offered.end(), requestExtents) != offered.end()) {
         xcb_client_message_event_t request {};
@@ -139,20 +141,5 @@ void whenX11FrameKnown(QWidget& window, std::function<void(const QMargins&)> pla
             XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
             reinterpret_cast<const char*>(&request));
         xcb_flush(connection);
-
-        // Qt reads this connection's events on a thread of its own, so the
-        // answer's change notice cannot be waited for here; the property is
-        // read until it appears instead. Window managers that answer do so
-        // within milliseconds; some that offer the request never answer it
-        // for a window that is not mapped.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        do {
-            if (const auto answer = frameExtents(connection, client, extents)) {
-                place(*answer);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (std::chrono::steady_clock::now() < deadline);
     }
-    new FrameWatch(window, connection, extents, std::move(place));
 }

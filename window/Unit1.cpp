@@ -140,6 +140,12 @@ TForm1::TForm1(QWidget* parent)
     setStatusBar(StatusBar1);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The size is fixed now rather than when the window is first shown, as
+    // the native window is created with the size the window has then. Window
+    // managers on a busy machine were seen to give the window its created
+    // size for good (fluxbox) or for a moment (metacity), as if its resize
+    // before it mapped had not reached them.
+    layout()->activate();
 
     // The edits start empty, so this puts the initial texts in place; they
     // are the calculator's own writes, so no handler runs for them.
@@ -218,11 +224,15 @@ void TForm1::showState(const FieldEdit* editing)
 void TForm1::centreOnDesktop(const QMargins& frame)
 {
     const QRect desktop = screen()->virtualGeometry();
-    const QRect client = geometry();
-    const QSize outer = client.size().grownBy(frame);
+    // The size the layout fixes, not geometry(): that is what the window
+    // system last reported, and metacity on a busy machine was seen to give
+    // the window the size it was created with (640 x 480) for a moment before
+    // it read the window's size hints.
+    const QSize client = minimumSize();
+    const QSize outer = client.grownBy(frame);
     const QPoint topLeft(std::max(0, (desktop.width() - outer.width()) / 2),
         std::max(0, (desktop.height() - outer.height()) / 2));
-    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), client.size()));
+    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), client));
 }
 
 // Escape closes the File menu and, where Qt would leave the menu bar

@@ -70,8 +70,9 @@ void FieldEdit::textChangedTo(const QString& text)
     if (writing_)
         return;
     // Typing, pastes and input methods are held to the limit before they
-    // change anything; what gets here unfit was set from outside the edit's
-    // own input, as by an assistive tool, and is cut as a paste would be.
+    // change anything; what gets here unfit, or with a line break, was set
+    // from outside the edit's own input, as by an assistive tool's paste,
+    // and is cut as a paste would be.
     const QString taken = undoing_ ? text : fitted(before, text);
     if (taken != text) {
         const QScopedValueRollback writing(writing_, true);

@@ -165,10 +165,10 @@ class Program:
 
 # The program's windows on X.
 
-def windows_of(d, pid):
-    """The viewable top-level windows of process pid: the root window's
-    children, and the windows a window manager manages (which it has moved
-    into frames of its own)."""
+def windows_of(d, pid, viewable=True):
+    """The top-level windows of process pid, only the viewable ones unless
+    told otherwise: the root window's children, and the windows a window
+    manager manages (which it has moved into frames of its own)."""
     root = d.screen().root
     clients = root.get_full_property(d.intern_atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
     managed = [d.create_resource_object("window", xid) for xid in (clients.value if clients else [])]
@@ -177,7 +177,8 @@ def windows_of(d, pid):
     for window in root.query_tree().children + managed:
         try:
             prop = window.get_full_property(pid_atom, Xatom.CARDINAL)
-            if prop and prop.value[0] == pid and window.get_attributes().map_state == X.IsViewable:
+            if prop and prop.value[0] == pid and (
+                    not viewable or window.get_attributes().map_state == X.IsViewable):
                 found.append(window)
         except (error.BadWindow, error.BadDrawable):
             # Gone since the list was read, as a closed menu is.

@@ -18,7 +18,7 @@ import time
 from Xlib import X, Xatom, display
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import WAIT, Program, Session, main_window, request_close, stop, wait_for  # noqa: E402
+from harness import WAIT, Program, Session, main_window, request_close, stop, wait_for, windows_of  # noqa: E402
 
 # How each window manager is started. xfwm4's compositor only costs time on
 # Xvfb; metacity's stays on, as it is on the desktops that use it, and adds
@@ -41,16 +41,8 @@ def program_windows(d, pid):
     """The title, map state and parent of each top-level window of process
     pid, mapped or not, and of each window the window manager manages."""
     root = d.screen().root
-    clients = root.get_full_property(d.intern_atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
-    managed = [d.create_resource_object("window", xid) for xid in (clients.value if clients else [])]
-    pid_atom = d.intern_atom("_NET_WM_PID")
-    found = []
-    for window in root.query_tree().children + managed:
-        prop = window.get_full_property(pid_atom, Xatom.CARDINAL)
-        if prop and prop.value[0] == pid:
-            found.append((window.get_wm_name(), window.get_attributes().map_state,
-                          window.query_tree().parent.id == root.id))
-    return found
+    return [(window.get_wm_name(), window.get_attributes().map_state,
+             window.query_tree().parent.id == root.id) for window in windows_of(d, pid, viewable=False)]
 
 
 def outer_geometry(d, window):

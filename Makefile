@@ -1,5 +1,5 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-PRESET ?= release
+PRESET ?= app-release
 
 .PHONY: run test build deps package bench windows windows-test web web-test
 
@@ -29,16 +29,16 @@ bench: build
 	bench/instructions build/$(PRESET)/window/orvelin-rating-calc
 
 # The program for 64-bit Windows, zipped with what it needs to run, in
-# build/windows. The first time, this also cross-builds Qt for Windows.
+# build/app-windows. The first time on a machine, configuring it also
+# cross-builds Qt for Windows (see tools/build-qt-windows).
 windows:
 	tools/install-deps build windows
-	tools/build-qt-windows build/windows
-	cmake --preset windows
-	cmake --build --preset windows
+	cmake --preset app-windows
+	cmake --build --preset app-windows
 
 # The Windows program's tests, under Wine on Xvfb.
 windows-test: windows
-	ctest --preset windows
+	ctest --preset app-windows
 
 # The calculator as one web page that works offline:
 # build/web/orvelin-rating-calc.html.

@@ -75,7 +75,7 @@ public:
 
     QString text(int start, int end) const override
     {
-        return edit()->text().mid(clamped(start), std::max(0, clamped(end) - clamped(start)));
+        return edit()->text().mid(clamped(start), std::max(0, ending(end) - clamped(start)));
     }
     int characterCount() const override { return static_cast<int>(edit()->text().size()); }
     QRect characterRect(int offset) const override { return edit()->characterRect(offset); }
@@ -103,12 +103,14 @@ public:
     void replaceText(int start, int end, const QString& text) override
     {
         const int from = clamped(start);
-        edit()->setText(edit()->text().replace(from, std::max(0, clamped(end) - from), text));
+        edit()->setText(edit()->text().replace(from, std::max(0, ending(end) - from), text));
     }
 
 private:
     FieldEdit* edit() const { return static_cast<FieldEdit*>(widget()); }
     int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+    // An end of -1 means the end of the text, as assistive tools ask.
+    int ending(int end) const { return end < 0 ? characterCount() : clamped(end); }
 };
 
 class AccessibleButton : public QAccessibleWidget {

@@ -670,6 +670,7 @@ void Form1Test::accessibleText()
     QVERIFY(text);
     QCOMPARE(text->characterCount(), value.size());
     QCOMPARE(text->text(0, text->characterCount()), value);
+    QCOMPARE(text->text(0, -1), value);
     for (int offset = 0; offset <= value.size(); ++offset) {
         int start = -1;
         int end = -1;

@@ -130,9 +130,14 @@ const announceAfterMs = 400;
                 insert(input, pasted(i, event.clipboardData.getData("text/plain"), withoutSelection(input)));
         });
         input.addEventListener("input", (event) => {
-            // An input method's text counts once it is committed.
-            if (!event.isComposing)
-                userEdited(i, event.inputType === "historyUndo" || event.inputType === "historyRedo");
+            // An input method's text counts once it is committed. A deletion
+            // that left the text as it was deleted nothing, as Backspace at
+            // the start of a field, which Chromium may still report: no
+            // edit, as in a native edit. (Anything inserted, even the same
+            // text again, is one.)
+            if (event.isComposing || (event.inputType.startsWith("delete") && input.value === shown[i]))
+                return;
+            userEdited(i, event.inputType === "historyUndo" || event.inputType === "historyRedo");
         });
         input.addEventListener("compositionend", (event) => {
             const before = shown[i];

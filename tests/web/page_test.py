@@ -291,6 +291,20 @@ class Limits(PageTest):
         self.type("0")
         self.assertEqual(self.texts(), START)
 
+    def test_a_key_that_changes_nothing_is_no_edit(self):
+        # Backspace in an empty Days can change no text, so the calculator
+        # does not hear of it and Week keeps what the user typed. (Chromium
+        # reports such a Backspace as an input event once the field has been
+        # emptied by an edit of its own.)
+        self.select(4)
+        self.paste("\r\n")
+        self.select(2)
+        self.type("9")
+        self.assertEqual(self.texts(), ["", "9", "", "", "100"])
+        self.select(4, 0, 0)
+        self.type("\b")
+        self.assertEqual(self.texts(), ["", "9", "", "", "100"])
+
     def test_caret_keeps_its_distance_from_the_end(self):
         rows = [
             # field, typed over the whole text, typed after Home, text, caret

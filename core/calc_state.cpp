@@ -15,11 +15,8 @@ CalcField::CalcField(std::string text, int maxLength)
 
 void CalcField::setText(std::string_view text)
 {
-    if (text == text_)
-        return;
-    text_ = text;
-    if (changeEvent_)
-        changeEvent_(*this);
+    if (text != text_)
+        edit(text);
 }
 
 void CalcField::edit(std::string_view text)

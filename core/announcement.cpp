@@ -25,6 +25,26 @@ std::string EditAnnouncement(
     return said;
 }
 
+std::string UnannouncedEdits::add(const CalcState& state, std::size_t edited, std::string_view typed)
+{
+    std::string due;
+    if (pending_ && pending_->edited != edited)
+        due = take(state);
+    if (!pending_)
+        pending_ = Pending { TextsOf(state), edited, {} };
+    pending_->typed = typed;
+    return due;
+}
+
+std::string UnannouncedEdits::take(const CalcState& state)
+{
+    if (!pending_)
+        return {};
+    std::string said = EditAnnouncement(pending_->before, pending_->edited, pending_->typed, TextsOf(state));
+    pending_.reset();
+    return said;
+}
+
 std::string ResultAnnouncement(const CalcState& state)
 {
     if (state.StatusLine.empty()) {

@@ -12,7 +12,7 @@ namespace {
 
 struct Interface {
     calc::CalcState state;
-    calc::FieldTexts remembered = calc::TextsOf(state);
+    calc::UnannouncedEdits unannounced;
     std::string returned; // what the last call returned
 };
 
@@ -55,15 +55,23 @@ const char* calc_status(void)
     return Return(TheInterface().state.StatusLine);
 }
 
-void calc_edit(int field, const char* text)
+const char* calc_edit(int field, const char* text)
 {
-    if (calc::CalcField* edit = FieldAt(field))
-        calc::TypeInto(*edit, View(text));
+    Interface& interface = TheInterface();
+    calc::CalcField* edit = FieldAt(field);
+    if (edit == nullptr)
+        return Return({});
+    const std::string due
+        = interface.unannounced.add(interface.state, static_cast<std::size_t>(field), View(text));
+    calc::TypeInto(*edit, View(text));
+    return Return(due);
 }
 
 void calc_calculate(void)
 {
-    TheInterface().state.Button1Click();
+    Interface& interface = TheInterface();
+    interface.unannounced.drop();
+    interface.state.Button1Click();
 }
 
 int calc_edit_fits(int field, const char* before, const char* after)
@@ -82,19 +90,15 @@ const char* calc_pasted(int field, const char* clipboard, const char* kept)
     return Return(calc::PastedText(View(clipboard), calc::CharacterCount(View(kept)), edit->maxLength()));
 }
 
-void calc_remember_texts(void)
+int calc_announce_pause_ms(void)
 {
-    Interface& interface = TheInterface();
-    interface.remembered = calc::TextsOf(interface.state);
+    return calc::AnnouncePauseMs;
 }
 
-const char* calc_edit_announcement(int field, const char* typed)
+const char* calc_edit_announcement(void)
 {
     Interface& interface = TheInterface();
-    if (FieldAt(field) == nullptr)
-        return Return({});
-    return Return(calc::EditAnnouncement(
-        interface.remembered, static_cast<std::size_t>(field), View(typed), calc::TextsOf(interface.state)));
+    return Return(interface.unannounced.take(interface.state));
 }
 
 const char* calc_result_announcement(void)

@@ -15,10 +15,13 @@ const char* calc_text(int field);
 const char* calc_status(void);
 
 // A user's edit that left `text` in the field: the calculator reads it and
-// rewrites whatever its rules say, this field included.
-void calc_edit(int field, const char* text);
+// rewrites whatever its rules say, this field included. Returns what is due
+// for a screen reader now of earlier edits of another field, or empty; the
+// rest waits for calc_edit_announcement.
+const char* calc_edit(int field, const char* text);
 
-// A press of Calculate.
+// A press of Calculate. Edits not yet announced are forgotten: the result
+// speaks for the fields as they now are.
 void calc_calculate(void);
 
 // Non-zero when a user's change of the field from `before` to `after` keeps
@@ -29,13 +32,13 @@ int calc_edit_fits(int field, const char* before, const char* after);
 // text `kept` stays around it.
 const char* calc_pasted(int field, const char* clipboard, const char* kept);
 
-// Remembers the fields' texts as they are now, for the next announcement.
-void calc_remember_texts(void);
+// How long to wait after a user's edit, in milliseconds, before asking for
+// its announcement: quick edits are announced once.
+int calc_announce_pause_ms(void);
 
-// What the calculator wrote since calc_remember_texts, for a screen reader,
-// after the user's edits of the field, the last of which left `typed`;
-// empty when the calculator changed nothing.
-const char* calc_edit_announcement(int field, const char* typed);
+// For a screen reader, once the user pauses: what the calculator wrote after
+// the edits not yet announced; empty when it changed nothing.
+const char* calc_edit_announcement(void);
 
 // The result of the last Calculate for a screen reader, or why there is none.
 const char* calc_result_announcement(void);

@@ -10,19 +10,15 @@
 // arrives already made (autofill, an assistive tool) and breaks the limit is
 // taken back.
 
-// Quick typing is announced once, when the user pauses, as in the window.
-const announceAfterMs = 400;
-
 {
     const core = createCalculator();
     const text = core.cwrap("calc_text", "string", ["number"]);
     const status = core.cwrap("calc_status", "string", []);
-    const edit = core.cwrap("calc_edit", null, ["number", "string"]);
+    const edit = core.cwrap("calc_edit", "string", ["number", "string"]);
     const calculate = core.cwrap("calc_calculate", null, []);
     const fits = core.cwrap("calc_edit_fits", "number", ["number", "string", "string"]);
     const pasted = core.cwrap("calc_pasted", "string", ["number", "string", "string"]);
-    const rememberTexts = core.cwrap("calc_remember_texts", null, []);
-    const editAnnouncement = core.cwrap("calc_edit_announcement", "string", ["number", "string"]);
+    const editAnnouncement = core.cwrap("calc_edit_announcement", "string", []);
     const resultAnnouncement = core.cwrap("calc_result_announcement", "string", []);
 
     const fields = [1, 2, 3, 4, 5].map((n) => document.getElementById(`Edit${n}`));
@@ -42,17 +38,10 @@ const announceAfterMs = 400;
         announcer.textContent = repeat ? `${words}\u00a0` : words;
     }
 
-    // The field being edited and what the user's last edit left in it,
-    // until the pause that announces them.
-    let pending = null;
-    function announcePending() {
-        if (pending === null)
-            return;
-        clearTimeout(pending.timer);
-        const words = editAnnouncement(pending.field, pending.typed);
-        pending = null;
-        announce(words);
-    }
+    // Quick typing is announced once, when the user pauses, as in the
+    // window; the calculator keeps what is yet to be announced.
+    const announcePauseMs = core.cwrap("calc_announce_pause_ms", "number", [])();
+    let pause;
 
     function setText(input, value, caret) {
         input.value = value;
@@ -83,15 +72,10 @@ const announceAfterMs = 400;
             setText(input, shown[i], input.selectionStart);
             return;
         }
-        if (pending !== null && pending.field !== i)
-            announcePending();
-        if (pending === null)
-            rememberTexts();
-        else
-            clearTimeout(pending.timer);
-        edit(i, typed);
+        clearTimeout(pause);
+        announce(edit(i, typed));
         showState(input);
-        pending = { field: i, typed, timer: setTimeout(announcePending, announceAfterMs) };
+        pause = setTimeout(() => announce(editAnnouncement()), announcePauseMs);
     }
 
     // Inserts text in place of the selection as the user's own edit, so that
@@ -165,10 +149,7 @@ const announceAfterMs = 400;
     });
 
     button.addEventListener("click", () => {
-        // The result speaks for the fields as they now are.
-        if (pending !== null)
-            clearTimeout(pending.timer);
-        pending = null;
+        clearTimeout(pause);
         const before = status();
         calculate();
         showState(null);

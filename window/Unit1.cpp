@@ -30,9 +30,6 @@ QFont pixelFont(const QStringList& installed, const QString& family, bool bold)
     return font;
 }
 
-// Long enough for a burst of typing to end before its announcement.
-constexpr int typingPauseMs = 400;
-
 QLabel* addLabel(
     QWidget* client, const char* name, const char* caption, const QRect& geometry, QWidget* buddy = nullptr)
 {
@@ -90,12 +87,11 @@ TForm1::TForm1(QWidget* parent)
     Button1->setAutoDefault(true);
     announcer_ = new Announcer(client);
     heardPause_.setSingleShot(true);
-    heardPause_.setInterval(typingPauseMs);
+    heardPause_.setInterval(calc::AnnouncePauseMs);
     connect(&heardPause_, &QTimer::timeout, this, &TForm1::announceEdits);
     connect(Button1, &QPushButton::clicked, this, [this] {
-        // The result speaks for the fields as they now are.
         heardPause_.stop();
-        heard_.reset();
+        heard_.drop();
         state_.Button1Click();
         showState();
         announcer_->announce(QString::fromUtf8(calc::ResultAnnouncement(state_)));
@@ -193,11 +189,7 @@ void TForm1::userEdited(FieldEdit* edit, std::size_t index, const QString& text)
     // Bytes that are not ASCII are simply not a number to the state.
     const QByteArray bytes = text.toUtf8();
     const std::string_view typed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (heard_ && heard_->edited != index)
-        announceEdits();
-    if (!heard_)
-        heard_ = HeardEdits { calc::TextsOf(state_), index, {} };
-    heard_->typed = typed;
+    announcer_->announce(QString::fromStdString(heard_.add(state_, index, typed)));
     calc::TypeInto(*edits_[index].field, typed);
     showState(edit);
     heardPause_.start();
@@ -205,13 +197,7 @@ void TForm1::userEdited(FieldEdit* edit, std::size_t index, const QString& text)
 
 void TForm1::announceEdits()
 {
-    heardPause_.stop();
-    if (!heard_)
-        return;
-    const std::string said
-        = calc::EditAnnouncement(heard_->before, heard_->edited, heard_->typed, calc::TextsOf(state_));
-    heard_.reset();
-    announcer_->announce(QString::fromUtf8(said));
+    announcer_->announce(QString::fromStdString(heard_.take(state_)));
 }
 
 void TForm1::showState(const FieldEdit* editing)

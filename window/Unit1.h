@@ -17,8 +17,6 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
-#include <optional>
-#include <string>
 
 #include "core/calculator.h"
 
@@ -42,14 +40,6 @@ private:
         calc::CalcField* field;
     };
 
-    // Edits awaiting their announcement: the texts before the first, and
-    // what the last left in the field.
-    struct HeardEdits {
-        calc::FieldTexts before;
-        std::size_t edited;
-        std::string typed;
-    };
-
     FieldEdit* addEdit(QWidget* client, std::size_t index, const char* name, const QRect& geometry);
     void userEdited(FieldEdit* edit, std::size_t index, const QString& text);
     void announceEdits();
@@ -62,7 +52,7 @@ private:
     std::array<BoundEdit, 5> edits_ {};
     QLabel* statusText_;
     Announcer* announcer_;
-    std::optional<HeardEdits> heard_;
+    calc::UnannouncedEdits heard_;
     QTimer heardPause_;
     bool placed_ = false;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/announcement.h"
 
 namespace {
@@ -46,6 +48,30 @@ TEST(Announcement, QuickEditsAreHeardOnceAsTheirSum)
     calc::TypeInto(state.Edit4, "4");
     calc::TypeInto(state.Edit4, "45");
     EXPECT_EQ(calc::EditAnnouncement(before, 3, "45", calc::TextsOf(state)), "Month 2, Week 3, Day 3");
+}
+
+TEST(Announcement, UnannouncedEditsWaitForThePauseOrAnotherField)
+{
+    CalcState state;
+    calc::UnannouncedEdits heard;
+    const auto edit = [&](calc::CalcField& field, std::size_t index, const char* typed) {
+        std::string due = heard.add(state, index, typed);
+        calc::TypeInto(field, typed);
+        return due;
+    };
+    EXPECT_EQ(heard.take(state), "");
+    EXPECT_EQ(edit(state.Edit4, 3, "4"), "");
+    EXPECT_EQ(edit(state.Edit4, 3, "45"), "");
+    EXPECT_EQ(edit(state.Edit2, 1, "9"), "Month 2, Week 3, Day 3");
+    EXPECT_EQ(heard.take(state), "Week 4, Days 52");
+    EXPECT_EQ(heard.take(state), "");
+
+    // Calculate drops them; what comes after is heard from there.
+    EXPECT_EQ(edit(state.Edit4, 3, "45"), "");
+    heard.drop();
+    EXPECT_EQ(heard.take(state), "");
+    EXPECT_EQ(edit(state.Edit4, 3, "46"), "");
+    EXPECT_EQ(heard.take(state), "Day 4");
 }
 
 TEST(Announcement, ResultOrWhyThereIsNone)

@@ -72,24 +72,22 @@ TEST(CInterface, PasteKeepsTheFirstLineCutToTheRoomLeft)
     EXPECT_EQ(std::string(calc_pasted(5, "1", "")), "");
 }
 
-TEST(CInterface, AnnouncesFromTheRememberedTexts)
+TEST(CInterface, AnnouncesWhatTheEditsCameTo)
 {
     Start();
-    calc_remember_texts();
-    calc_edit(3, "4");
-    calc_edit(3, "45");
-    EXPECT_EQ(std::string(calc_edit_announcement(3, "45")), "Month 2, Week 3, Day 3");
-
-    calc_remember_texts();
-    calc_edit(1, "9");
-    EXPECT_EQ(std::string(calc_edit_announcement(1, "9")), "Week 4, Days 52");
-    calc_remember_texts();
-    EXPECT_EQ(std::string(calc_edit_announcement(1, "4")), "");
+    calc_edit_announcement(); // whatever Start left unannounced
+    EXPECT_EQ(std::string(calc_edit(3, "4")), "");
+    EXPECT_EQ(std::string(calc_edit(3, "45")), "");
+    EXPECT_EQ(std::string(calc_edit(1, "9")), "Month 2, Week 3, Day 3");
+    EXPECT_EQ(std::string(calc_edit_announcement()), "Week 4, Days 52");
+    EXPECT_EQ(std::string(calc_edit_announcement()), "");
+    EXPECT_EQ(calc_announce_pause_ms(), 400);
 
     calc_edit(3, "");
     calc_calculate();
     EXPECT_EQ(std::string(calc_status()), "");
     EXPECT_EQ(std::string(calc_result_announcement()), "No result: Days is empty");
+    EXPECT_EQ(std::string(calc_edit_announcement()), "");
 }
 
 } // namespace

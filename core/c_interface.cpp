@@ -90,6 +90,13 @@ const char* calc_pasted(int field, const char* clipboard, const char* kept)
     return Return(calc::PastedText(View(clipboard), calc::CharacterCount(View(kept)), edit->maxLength()));
 }
 
+const char* calc_fitted(int field, const char* before, const char* after)
+{
+    const calc::CalcField* edit = FieldAt(field);
+    return Return(
+        edit != nullptr ? calc::FittedEdit(View(before), View(after), edit->maxLength()) : std::string());
+}
+
 int calc_announce_pause_ms(void)
 {
     return calc::AnnouncePauseMs;

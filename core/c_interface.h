@@ -32,6 +32,11 @@ int calc_edit_fits(int field, const char* before, const char* after);
 // text `kept` stays around it.
 const char* calc_pasted(int field, const char* clipboard, const char* kept);
 
+// What the field keeps of a change from `before` to `after` that reached it
+// already made, as an input method's commit: the change itself when it keeps
+// the length limit, else what it inserts cut as a paste is.
+const char* calc_fitted(int field, const char* before, const char* after);
+
 // How long to wait after a user's edit, in milliseconds, before asking for
 // its announcement: quick edits are announced once.
 int calc_announce_pause_ms(void);

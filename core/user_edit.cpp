@@ -55,4 +55,31 @@ std::string_view PastedText(std::string_view utf8, std::size_t lengthKept, int m
     return line.substr(0, end);
 }
 
+std::string FittedEdit(std::string_view before, std::string_view after, int maxLength)
+{
+    const std::size_t shorter = std::min(before.size(), after.size());
+    std::size_t head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    // The shared ends stop where a character starts in both texts.
+    while (head > 0
+        && ((head < before.size() && !StartsCharacter(before[head]))
+            || (head < after.size() && !StartsCharacter(after[head]))))
+        --head;
+    std::size_t tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && !StartsCharacter(before[before.size() - tail]))
+        --tail;
+    const std::string_view inserted = after.substr(head, after.size() - head - tail);
+    if (inserted.find_first_of("\r\n") == std::string_view::npos
+        && UserEditFits(CharacterCount(before), CharacterCount(after), maxLength))
+        return std::string(after);
+    const std::string_view kept[] = { before.substr(0, head), before.substr(before.size() - tail) };
+    std::string fitted(kept[0]);
+    fitted += PastedText(inserted, CharacterCount(kept[0]) + CharacterCount(kept[1]), maxLength);
+    fitted += kept[1];
+    return fitted;
+}
+
 } // namespace calc

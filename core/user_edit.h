@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace calc {
@@ -35,5 +36,13 @@ std::size_t CharacterCount(std::string_view utf8) noexcept;
 // method or an assistive tool): the first line of the text, cut to the room
 // left below maxLength, in whole characters.
 std::string_view PastedText(std::string_view utf8, std::size_t lengthKept, int maxLength) noexcept;
+
+// A change of a field's text from `before` to `after` that reached the field
+// already made, past the edit's own keys (an assistive tool's edit, an input
+// method's commit): taken as one replacement of what lies between the ends
+// the two texts share, in whole characters. It stands when it fits
+// (UserEditFits) and inserts no line break; otherwise what it inserts is cut
+// as a paste is (PastedText).
+std::string FittedEdit(std::string_view before, std::string_view after, int maxLength);
 
 } // namespace calc

@@ -18,6 +18,7 @@
     const calculate = core.cwrap("calc_calculate", null, []);
     const fits = core.cwrap("calc_edit_fits", "number", ["number", "string", "string"]);
     const pasted = core.cwrap("calc_pasted", "string", ["number", "string", "string"]);
+    const fitted = core.cwrap("calc_fitted", "string", ["number", "string", "string"]);
     const editAnnouncement = core.cwrap("calc_edit_announcement", "string", []);
     const resultAnnouncement = core.cwrap("calc_result_announcement", "string", []);
 
@@ -130,20 +131,11 @@
             if (event.data === "" && after === before)
                 return;
             // The commit, found between what the field kept before and after
-            // it, is cut to the room that is left, as a paste is.
-            if (!fits(i, before, after)) {
-                let start = 0;
-                while (start < before.length && before[start] === after[start])
-                    start++;
-                let end = 0;
-                while (end < before.length - start && end < after.length - start
-                    && before[before.length - 1 - end] === after[after.length - 1 - end])
-                    end++;
-                const head = before.slice(0, start);
-                const tail = before.slice(before.length - end);
-                const commit = pasted(i, after.slice(start, after.length - end), head + tail);
-                setText(input, head + commit + tail, start + commit.length);
-            }
+            // it, is cut to the room that is left, as a paste is; the caret
+            // stays after it.
+            const kept = fitted(i, before, after);
+            if (kept !== after)
+                setText(input, kept, kept.length - (after.length - input.selectionEnd));
             userEdited(i, false);
         });
     });

@@ -8,21 +8,22 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/user_edit.h"
 
 namespace {
 
-std::size_t characters(const QString& text)
+std::string_view view(const QByteArray& utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return calc::CharacterCount(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    return { utf8.constData(), static_cast<std::size_t>(utf8.size()) };
 }
 
-bool hasLineBreak(const QString& text)
+std::size_t characters(const QString& text)
 {
-    return text.contains(u'\n') || text.contains(u'\r');
+    return calc::CharacterCount(view(text.toUtf8()));
 }
 
 } // namespace
@@ -83,34 +84,18 @@ void FieldEdit::textChangedTo(const QString& text)
     emit userEdited(taken);
 }
 
-// The change from before to after, taken as one replacement of what lies
-// between the ends they share, and fitted as a paste of what it inserts.
 QString FieldEdit::fitted(const QString& before, const QString& after) const
 {
-    const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype head = 0;
-    while (head < shorter && before[head] == after[head])
-        ++head;
-    if (head > 0 && before[head - 1].isHighSurrogate())
-        --head;
-    qsizetype tail = 0;
-    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
-    if (tail > 0 && before[before.size() - tail].isLowSurrogate())
-        --tail;
-    const QString inserted = after.mid(head, after.size() - head - tail);
-    if (!hasLineBreak(inserted) && calc::UserEditFits(characters(before), characters(after), maxLength_))
-        return after;
-    const QString kept = before.left(head) + before.right(tail);
-    return before.left(head) + pasted(inserted, kept) + before.right(tail);
+    const QByteArray utf8 = after.toUtf8();
+    const std::string fitted = calc::FittedEdit(view(before.toUtf8()), view(utf8), maxLength_);
+    // A change that stands is taken as the very text the edit holds.
+    return fitted == view(utf8) ? after : QString::fromStdString(fitted);
 }
 
 QString FieldEdit::pasted(const QString& text, const QString& kept) const
 {
     const QByteArray utf8 = text.toUtf8();
-    const std::string_view cut
-        = calc::PastedText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-            characters(kept), maxLength_);
+    const std::string_view cut = calc::PastedText(view(utf8), characters(kept), maxLength_);
     return QString::fromUtf8(cut.data(), static_cast<qsizetype>(cut.size()));
 }
 

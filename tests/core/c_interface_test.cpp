@@ -72,6 +72,14 @@ TEST(CInterface, PasteKeepsTheFirstLineCutToTheRoomLeft)
     EXPECT_EQ(std::string(calc_pasted(5, "1", "")), "");
 }
 
+TEST(CInterface, ChangeFromOutsideIsCutAsAPaste)
+{
+    EXPECT_EQ(std::string(calc_fitted(3, "50", "12345650")), "12350");
+    EXPECT_EQ(std::string(calc_fitted(0, "1", "12")), "12");
+    EXPECT_EQ(std::string(calc_fitted(1, "", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80")), "\xf0\x9f\x98\x80");
+    EXPECT_EQ(std::string(calc_fitted(5, "", "1")), "");
+}
+
 TEST(CInterface, AnnouncesWhatTheEditsCameTo)
 {
     Start();

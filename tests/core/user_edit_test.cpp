@@ -9,6 +9,7 @@ namespace {
 
 using calc::CharacterCount;
 using calc::FirstLine;
+using calc::FittedEdit;
 using calc::InsertRoom;
 using calc::PastedText;
 using calc::UserEditFits;
@@ -102,6 +103,34 @@ TEST(UserEdit, PasteKeepsTheFirstLineCutToTheRoomInWholeCharacters)
     };
     for (const PasteRow& row : rows)
         EXPECT_EQ(PastedText(row.clipboard, row.kept, row.maxLength), row.pasted) << row.name;
+}
+
+struct FittedRow {
+    const char* name;
+    std::string_view before;
+    std::string_view after;
+    int maxLength;
+    std::string_view fitted;
+};
+
+TEST(UserEdit, ChangeFromOutsideIsCutAsAPasteOfWhatItInserts)
+{
+    const FittedRow rows[] = {
+        { "fits", "1", "12", 3, "12" },
+        { "overlong text shortened", "3572", "357", 3, "357" },
+        { "insertion cut to the room", "50", "12345650", 5, "12350" },
+        { "replacement cut to the room", "123", "1999993", 4, "1993" },
+        { "line break ends the insertion", "", "5\n6", 3, "5" },
+        { "line break within the limit", "1", "1\r", 3, "1" },
+        { "whole characters", "", "\U0001F600\U0001F600", 1, "\U0001F600" },
+        // \u00e9 and \u00e8 share their first byte, \u00e9 and \u0169 their
+        // last: the shared ends must not stop inside a character.
+        { "shared first byte of different characters", "\u00e9", "\u00e8\u00e8", 1, "\u00e8" },
+        { "shared last byte of different characters", "\u00e9", "\u0169\u0169", 1, "\u0169" },
+        { "unchanged", "12", "12", 1, "12" },
+    };
+    for (const FittedRow& row : rows)
+        EXPECT_EQ(FittedEdit(row.before, row.after, row.maxLength), row.fitted) << row.name;
 }
 
 } // namespace

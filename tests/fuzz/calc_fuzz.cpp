@@ -89,6 +89,16 @@ void CheckPaste(std::string_view clipboard, std::size_t kept, int maxLength)
         Require(count == room && calc::CharacterCount(line.substr(0, pasted.size() + 1)) == count + 1);
 }
 
+// A change from outside the edit's keys leaves no more characters than the
+// limit or the text before allow, and a text left as it was stands.
+void CheckFitted(std::string_view before, std::string_view after, int maxLength)
+{
+    const std::string fitted = calc::FittedEdit(before, after, maxLength);
+    Require(calc::CharacterCount(fitted)
+        <= std::max(calc::InsertRoom(0, maxLength), calc::CharacterCount(before)));
+    Require(calc::FittedEdit(before, before, maxLength) == before);
+}
+
 std::int32_t Read(const calc::CalcField& field)
 {
     return calc::ParseFieldInt(field.text(), 1);
@@ -140,12 +150,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t kept = input.ConsumeIntegralInRange<std::size_t>(0, 8);
     const int maxLength = input.ConsumeIntegralInRange(-2, 8);
     CheckPaste(input.ConsumeRandomLengthString(16), kept, maxLength);
+    const std::string changedFrom = input.ConsumeRandomLengthString(12);
+    CheckFitted(changedFrom, input.ConsumeRandomLengthString(16), maxLength);
 
     calc::CalcState state;
     calc::CalcField* fields[] = { &state.Edit1, &state.Edit2, &state.Edit3, &state.Edit4, &state.Edit5 };
+    calc::UnannouncedEdits heard;
     while (input.remaining_bytes() > 0) {
         const int target = input.ConsumeIntegralInRange(0, 5);
         if (target == 5) {
+            heard.drop();
             state.Button1Click();
             CheckAfterCalculate(state);
             continue;
@@ -153,10 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string text = input.ConsumeRandomLengthString(12);
         const std::string statusBefore = state.StatusLine;
         const calc::FieldTexts before = calc::TextsOf(state);
+        const auto index = static_cast<std::size_t>(target);
+        heard.add(state, index, text);
         calc::TypeInto(*fields[target], text);
         Require(state.StatusLine == statusBefore);
         const calc::FieldTexts after = calc::TextsOf(state);
-        const auto index = static_cast<std::size_t>(target);
         const bool unchanged = after[index] == text
             && std::equal(before.begin(), before.end(), after.begin(),
                 [&](const std::string& was, const std::string& is) {
@@ -171,5 +186,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(
                 state.Edit5.empty() || calc::ParseFieldInt(state.Edit5.text(), 100) <= calc::RatingCeiling);
     }
+    heard.take(state);
     return 0;
 }

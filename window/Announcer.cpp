@@ -14,4 +14,5 @@ void Announcer::announce(const QString& text)
     setAccessibleName(text);
     hide();
     show();
+    announceToPlatform(text);
 }

@@ -7,6 +7,11 @@
 // afresh for every announcement, also of the same text. It has no size, so
 // nothing is seen.
 //
+// Qt 6.4's bridge to UI Automation on Windows drops the showing of a widget,
+// so there the announcement also goes out as UI Automation's own
+// notification (AnnouncerWindows.cpp); elsewhere the showing is all
+// (AnnouncerElsewhere.cpp).
+//
 // Orca 43 speaks a notification at once, cutting off what it was saying, and
 // Qt 6.4 has no way to ask for less: the caller waits for a pause instead.
 // Qt 6.8's QAccessibleAnnouncementEvent, with a politeness, replaces all this.
@@ -21,4 +26,8 @@ public:
     explicit Announcer(QWidget* parent);
 
     void announce(const QString& text);
+
+private:
+    // What the platform's bridge to screen readers needs beyond the showing.
+    void announceToPlatform(const QString& text);
 };

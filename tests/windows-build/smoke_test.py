@@ -4,13 +4,16 @@ xvfb-run, no window manager), given Days 100 and Map Rating 53 with the
 keyboard and mouse, then Calculate. Its status bar on the screen must match,
 pixel for pixel, the one status_reference draws with the same Qt, fonts and
 Wine after checking that its line reads " Points:  120  Score:  63". Every DLL
-the program imports must be in the folder or be one of Windows' own. A close
-request from outside must end it with exit code 0.
+the program imports must be in the folder or be one of Windows' own. The
+window must show the program's icon, which Wine hands the X server for the
+task bar: the colours of the icon's body and of its star. A close request
+from outside must end it with exit code 0.
 
-Usage: smoke_test.py ZIP STATUS_REFERENCE.exe SCREENSHOT.png WINEPREFIX WINE_RUN
+Usage: smoke_test.py ZIP ICON.svg STATUS_REFERENCE.exe SCREENSHOT.png WINEPREFIX WINE_RUN
 """
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -19,7 +22,7 @@ import tempfile
 import time
 import zipfile
 
-from Xlib import X, display
+from Xlib import X, Xatom, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -54,6 +57,28 @@ def check_imports(folder, prefix):
     print("ok: every imported DLL is in the zip or in Windows")
 
 
+def check_icon(d, window, svg):
+    """The window's icon as the X server has it (_NET_WM_ICON: width, height,
+    then a pixel each, ARGB) holds the icon's body colour and its star's,
+    the first and last fills of the SVG."""
+    with open(svg, encoding="utf-8") as f:
+        fills = re.findall(r'fill="#([0-9a-f]{6})"', f.read())
+    wanted = {int(fills[0], 16), int(fills[-1], 16)}
+    prop = window.get_full_property(d.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL)
+    if not prop:
+        sys.exit("FAIL: the window has no icon")
+    data, sizes, colours = list(prop.value), [], set()
+    while len(data) >= 2:
+        width, height = data[0], data[1]
+        pixels = data[2:2 + width * height]
+        data = data[2 + width * height:]
+        sizes.append(width)
+        colours |= {pixel & 0xFFFFFF for pixel in pixels if pixel >> 24 == 0xFF}
+    if not wanted <= colours:
+        sys.exit(f"FAIL: the window's icon ({sizes} px) lacks the colours {sorted(map(hex, wanted - colours))}")
+    print(f"ok: the window shows the program's icon ({sizes} px)")
+
+
 def read_ppm(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -83,7 +108,7 @@ def type_into(d, window, menu, field, text):
         time.sleep(0.1)  # for Wine to take the key in
 
 
-def main(zip_path, reference_exe, screenshot, prefix, wine_run):
+def main(zip_path, svg, reference_exe, screenshot, prefix, wine_run):
     env = dict(os.environ, WINEPREFIX=prefix)
     env.pop("WINEPATH", None)
     work = tempfile.mkdtemp()
@@ -116,6 +141,7 @@ def main(zip_path, reference_exe, screenshot, prefix, wine_run):
                 sys.exit(f"FAIL: window is {geometry.width}x{geometry.height}")
             status = (STATUS_BAR[0], menu + STATUS_BAR[1], *STATUS_BAR[2:])
             before = grab(window, *status)
+            check_icon(d, window, svg)
 
             type_into(d, window, menu, "Days", "100")
             type_into(d, window, menu, "Map Rating", "53")
@@ -152,6 +178,6 @@ def main(zip_path, reference_exe, screenshot, prefix, wine_run):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 6:
+    if len(sys.argv) != 7:
         sys.exit(__doc__)
     main(*sys.argv[1:])

@@ -1,14 +1,27 @@
-"""Reads the version resource of a 64-bit Windows executable, as Explorer's
-Properties dialog does, and checks that the file and product versions, both
-the numbers and the texts, are VERSION (four numbers).
+"""What the Windows zip holds, read from the files as Windows reads them:
+- the program's version resource, as Explorer's Properties dialog shows it:
+  the file and product versions, both the numbers and the texts, are VERSION
+  (four numbers);
+- the program's icon, IDI_ICON1 (the name Qt gives its windows' icon), in
+  every size from 16 to 256 pixels;
+- ASLR with high-entropy addresses and DEP in the header of the .exe and of
+  every DLL;
+- the licences of the program, of Qt and of the MinGW runtime.
 
-Usage: version_test.py PROGRAM.exe VERSION
+Usage: zip_test.py ZIP VERSION
 """
 
 import struct
 import sys
+import zipfile
 
+RT_GROUP_ICON = 14
 RT_VERSION = 16
+# DllCharacteristics: high-entropy 64-bit ASLR, ASLR, DEP.
+HARDENING = {0x20: "HIGH_ENTROPY_VA", 0x40: "DYNAMIC_BASE", 0x100: "NX_COMPAT"}
+ICON_SIZES = {16, 24, 32, 48, 256}
+LICENSES = ["LICENSE.txt", "licenses/Qt.txt", "licenses/Qt-copyright.txt", "licenses/LGPL-3.0.txt",
+            "licenses/GPL-3.0.txt", "licenses/MinGW-runtime.txt", "licenses/MinGW-w64.txt"]
 
 
 class Image:
@@ -22,6 +35,7 @@ class Image:
         optional = pe + 24
         if struct.unpack_from("<H", data, optional)[0] != 0x20B:
             sys.exit("FAIL: not a 64-bit executable")
+        self.dll_characteristics, = struct.unpack_from("<H", data, optional + 70)
         self.resources, _ = struct.unpack_from("<II", data, optional + 112 + 2 * 8)
         self.sections = [struct.unpack_from("<8sIIII", data, optional + optional_size + 40 * i)
                          for i in range(sections)]
@@ -33,21 +47,29 @@ class Image:
         sys.exit(f"FAIL: address {rva:#x} is in no section")
 
     def entries(self, directory):
-        """(id, offset of the entry's target, whether it is a directory)."""
+        """(id or name, offset of the entry's target, whether it is a directory)."""
         base = self.offset(self.resources)
         named, ids = struct.unpack_from("<HH", self.data, base + directory + 12)
         for i in range(named + ids):
             name, target = struct.unpack_from("<II", self.data, base + directory + 16 + 8 * i)
+            if name & 0x80000000:
+                length, = struct.unpack_from("<H", self.data, base + (name & 0x7FFFFFFF))
+                at = base + (name & 0x7FFFFFFF) + 2
+                name = self.data[at:at + 2 * length].decode("utf-16-le")
             yield name, target & 0x7FFFFFFF, bool(target & 0x80000000)
 
-    def version_block(self):
+    def resource(self, kind, name=None):
+        """The data of the resource of that type and name (or the first)."""
         if not self.resources:
             sys.exit("FAIL: no resources")
-        types = {name: target for name, target, _ in self.entries(0)}
-        if RT_VERSION not in types:
-            sys.exit("FAIL: no version resource")
-        directory = types[RT_VERSION]
-        while True:  # the name level, then the language level
+        types = {entry: target for entry, target, _ in self.entries(0)}
+        if kind not in types:
+            sys.exit(f"FAIL: no resource of type {kind}")
+        names = {entry: target for entry, target, _ in self.entries(types[kind])}
+        if name is not None and name not in names:
+            sys.exit(f"FAIL: no resource {name!r} of type {kind}, only {list(names)}")
+        directory = names[name] if name is not None else next(iter(names.values()))
+        while True:  # the language level
             _, directory, is_directory = next(self.entries(directory))
             if not is_directory:
                 break
@@ -73,12 +95,11 @@ def parse_block(data, at=0):
     return key, value, children
 
 
-def main(program, version):
+def check_version(image, version):
     numbers = tuple(int(part) for part in version.split("."))
     if len(numbers) != 4:
         sys.exit(f"FAIL: {version} is not four numbers")
-    with open(program, "rb") as f:
-        key, fixed, children = parse_block(Image(f.read()).version_block())
+    key, fixed, children = parse_block(image.resource(RT_VERSION))
     if key != "VS_VERSION_INFO" or len(fixed) != 52:
         sys.exit(f"FAIL: the version resource starts with {key!r}")
     signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed)
@@ -99,6 +120,40 @@ def main(program, version):
         if strings.get(name) != version:
             sys.exit(f"FAIL: {name} reads {strings.get(name)!r}")
     print(f"ok: file and product version {version}")
+
+
+def check_icon(image):
+    group = image.resource(RT_GROUP_ICON, "IDI_ICON1")
+    _, kind, count = struct.unpack_from("<HHH", group)
+    if kind != 1:
+        sys.exit("FAIL: IDI_ICON1 is not an icon")
+    sizes = {struct.unpack_from("<B", group, 6 + 14 * i)[0] or 256 for i in range(count)}
+    if not ICON_SIZES <= sizes:
+        sys.exit(f"FAIL: the icon has the sizes {sorted(sizes)}, not all of {sorted(ICON_SIZES)}")
+    print(f"ok: icon IDI_ICON1 in {count} sizes, {min(sizes)} to {max(sizes)} pixels")
+
+
+def main(zip_path, version):
+    with zipfile.ZipFile(zip_path) as archive:
+        top = archive.namelist()[0].split("/")[0] + "/"
+        files = {name[len(top):]: archive.read(name) for name in archive.namelist() if not name.endswith("/")}
+    program = Image(files["orvelin-rating-calc.exe"])
+    check_version(program, version)
+    check_icon(program)
+
+    binaries = [name for name in files if name.endswith((".exe", ".dll"))]
+    for name in binaries:
+        missing = [flag for bit, flag in HARDENING.items() if not Image(files[name]).dll_characteristics & bit]
+        if missing:
+            sys.exit(f"FAIL: {name} lacks {', '.join(missing)}")
+    print(f"ok: {len(binaries)} executables and DLLs, each with {', '.join(HARDENING.values())}")
+
+    for name in LICENSES:
+        if not files.get(name, b"").strip():
+            sys.exit(f"FAIL: no {name} in the zip")
+    if b"qt6-base" not in files["licenses/Qt.txt"]:
+        sys.exit("FAIL: licenses/Qt.txt does not say which Qt it is")
+    print(f"ok: the licences: {', '.join(LICENSES)}")
 
 
 if __name__ == "__main__":

@@ -8,13 +8,13 @@ FieldTexts TextsOf(const CalcState& state)
         state.Edit5.text() };
 }
 
-std::string EditAnnouncement(
-    const FieldTexts& before, std::size_t edited, std::string_view typed, const FieldTexts& after)
+std::string EditAnnouncement(const FieldTexts& before, std::size_t edited, std::string_view typed,
+    const FieldTexts& after, std::optional<std::size_t> unsaid)
 {
     std::string said;
     for (std::size_t i = 0; i < after.size(); ++i) {
         const std::string_view was = i == edited ? typed : std::string_view(before[i]);
-        if (after[i] == was)
+        if (after[i] == was || i == unsaid)
             continue;
         if (!said.empty())
             said += ", ";
@@ -38,31 +38,41 @@ std::string UnannouncedEdits::add(const CalcState& state, std::size_t edited, st
 
 std::string UnannouncedEdits::take(const CalcState& state)
 {
+    return leave(state, std::nullopt);
+}
+
+std::string UnannouncedEdits::leave(const CalcState& state, std::optional<std::size_t> reached)
+{
     if (!pending_)
         return {};
-    std::string said = EditAnnouncement(pending_->before, pending_->edited, pending_->typed, TextsOf(state));
+    std::string said
+        = EditAnnouncement(pending_->before, pending_->edited, pending_->typed, TextsOf(state), reached);
     pending_.reset();
     return said;
 }
 
-std::string ResultAnnouncement(const CalcState& state)
+std::string ResultAnnouncement(const FieldTexts& before, const CalcState& state)
 {
+    // No field was typed into: every change is the calculator's.
+    std::string said = EditAnnouncement(before, FieldNames.size(), {}, TextsOf(state));
+    if (!said.empty())
+        said += ". ";
     if (state.StatusLine.empty()) {
         if (state.Edit4.empty() && state.Edit5.empty())
-            return "No result: Days and Map Rating are empty";
+            return said + "No result: Days and Map Rating are empty";
         if (state.Edit4.empty())
-            return "No result: Days is empty";
+            return said + "No result: Days is empty";
         if (state.Edit5.empty())
-            return "No result: Map Rating is empty";
-        return "No result";
+            return said + "No result: Map Rating is empty";
+        return said + "No result";
     }
-    std::string said;
+    const std::size_t start = said.size();
     for (const char c : state.StatusLine) {
-        if (c == ' ' && (said.empty() || said.back() == ' '))
+        if (c == ' ' && (said.size() == start || said.back() == ' '))
             continue;
         said += c;
     }
-    if (!said.empty() && said.back() == ' ')
+    if (said.size() > start && said.back() == ' ')
         said.pop_back();
     return said;
 }

@@ -28,11 +28,13 @@ FieldTexts TextsOf(const CalcState& state);
 // the calculator to read: each field whose text the calculator changed, as
 // its name and new text in field order ("Week 4, Days 78"), an empty text
 // said as "empty". The edited field is named only when the calculator wrote
-// something other than what was typed into it. Empty when the calculator
-// changed nothing. Several quick edits of one field are announced once:
-// `before` from before the first, `typed` from the last.
-std::string EditAnnouncement(
-    const FieldTexts& before, std::size_t edited, std::string_view typed, const FieldTexts& after);
+// something other than what was typed into it. Field `unsaid`, if given, is
+// never named: the focus has just reached it, and a screen reader reads it
+// itself. Empty when nothing is left to say. Several quick edits of one
+// field are announced once: `before` from before the first, `typed` from
+// the last.
+std::string EditAnnouncement(const FieldTexts& before, std::size_t edited, std::string_view typed,
+    const FieldTexts& after, std::optional<std::size_t> unsaid = std::nullopt);
 
 // How long a front end waits after a user's edit before announcing what the
 // calculator wrote: long enough for a burst of typing to end, so that the
@@ -53,6 +55,13 @@ public:
     // announcement come to. None is left to announce afterwards.
     std::string take(const CalcState& state);
 
+    // When the focus leaves the field being edited before the pause: what
+    // the edits come to, due at once, so that the screen reader says it
+    // before it reads where the focus went and never after, when it would
+    // contradict what the user has just heard. `reached` is the field the
+    // focus reached, if any: it is left out. None is left afterwards.
+    std::string leave(const CalcState& state, std::optional<std::size_t> reached);
+
     // Forgets them, as Calculate does: its result speaks for the fields as
     // they then are.
     void drop() noexcept { pending_.reset(); }
@@ -66,9 +75,12 @@ private:
     std::optional<Pending> pending_;
 };
 
-// After Calculate: the status line as it is read, its runs of spaces taken
-// as one ("Points: 171 Score: 171"), or, where it is empty, that there is no
-// result and why ("No result: Days is empty").
-std::string ResultAnnouncement(const CalcState& state);
+// After Calculate, given the texts from before it: each field Calculate
+// rewrote (Map Rating raised or lowered to its bounds), as EditAnnouncement
+// names them, then the status line as it is read, its runs of spaces taken
+// as one ("Map Rating 5. Points: 138 Score: 6"), or, where it is empty, that
+// there is no result and why ("No result: Days is empty"). The user hears
+// the rating the score was worked out from, not only the one they typed.
+std::string ResultAnnouncement(const FieldTexts& before, const CalcState& state);
 
 } // namespace calc

@@ -1,6 +1,7 @@
 #include "core/c_interface.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@ namespace {
 struct Interface {
     calc::CalcState state;
     calc::UnannouncedEdits unannounced;
+    calc::FieldTexts beforeCalculate; // the texts the last Calculate found
     std::string returned; // what the last call returned
 };
 
@@ -71,6 +73,7 @@ void calc_calculate(void)
 {
     Interface& interface = TheInterface();
     interface.unannounced.drop();
+    interface.beforeCalculate = calc::TextsOf(interface.state);
     interface.state.Button1Click();
 }
 
@@ -108,7 +111,16 @@ const char* calc_edit_announcement(void)
     return Return(interface.unannounced.take(interface.state));
 }
 
+const char* calc_focus(int field)
+{
+    Interface& interface = TheInterface();
+    const std::optional<std::size_t> reached
+        = FieldAt(field) != nullptr ? std::optional<std::size_t>(field) : std::nullopt;
+    return Return(interface.unannounced.leave(interface.state, reached));
+}
+
 const char* calc_result_announcement(void)
 {
-    return Return(calc::ResultAnnouncement(TheInterface().state));
+    const Interface& interface = TheInterface();
+    return Return(calc::ResultAnnouncement(interface.beforeCalculate, interface.state));
 }

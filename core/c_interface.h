@@ -45,7 +45,13 @@ int calc_announce_pause_ms(void);
 // the edits not yet announced; empty when it changed nothing.
 const char* calc_edit_announcement(void);
 
-// The result of the last Calculate for a screen reader, or why there is none.
+// The focus left the field being edited for `field`, or for no field when
+// it is out of range: what is due for a screen reader at once, before it
+// reads where the focus went, leaving that field out; empty when nothing is.
+const char* calc_focus(int field);
+
+// The result of the last Calculate for a screen reader, or why there is
+// none, after what Calculate rewrote.
 const char* calc_result_announcement(void);
 
 #ifdef __cplusplus

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "window/Announcer.h"
+#include "window/Announcement.h"
 #include "window/FieldEdit.h"
 
 namespace {
@@ -157,8 +157,8 @@ QAccessibleInterface* accessibleControl(const QString& /*className*/, QObject* o
         return new AccessibleField(edit);
     if (auto* button = qobject_cast<QPushButton*>(object))
         return new AccessibleButton(button);
-    if (auto* announcer = qobject_cast<Announcer*>(object))
-        return new QAccessibleWidget(announcer, QAccessible::Notification);
+    if (auto* announcement = qobject_cast<Announcement*>(object))
+        return new QAccessibleWidget(announcement, QAccessible::Notification);
     return nullptr;
 }
 

@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
 #include "window/Accessible.h"
-#include "window/Announcer.h"
+#include "window/Announcement.h"
 #include "window/FieldEdit.h"
 #include "window/FrameExtents.h"
 
@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -85,17 +86,19 @@ TForm1::TForm1(QWidget* parent)
     // Enter presses the button while it holds the focus, as Space does. A
     // main window has no default button, so Enter in a field never reaches it.
     Button1->setAutoDefault(true);
-    announcer_ = new Announcer(client);
     heardPause_.setSingleShot(true);
     heardPause_.setInterval(calc::AnnouncePauseMs);
     connect(&heardPause_, &QTimer::timeout, this, &TForm1::announceEdits);
     connect(Button1, &QPushButton::clicked, this, [this] {
         heardPause_.stop();
         heard_.drop();
+        const calc::FieldTexts before = calc::TextsOf(state_);
         state_.Button1Click();
         showState();
-        announcer_->announce(QString::fromUtf8(calc::ResultAnnouncement(state_)));
+        Announcement::make(this, QString::fromStdString(calc::ResultAnnouncement(before, state_)));
     });
+    // Qt tells of a new focus before it tells screen readers.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
 
     edits_ = { {
         { nullptr, &state_.Edit1 },
@@ -189,7 +192,7 @@ void TForm1::userEdited(FieldEdit* edit, std::size_t index, const QString& text)
     // Bytes that are not ASCII are simply not a number to the state.
     const QByteArray bytes = text.toUtf8();
     const std::string_view typed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    announcer_->announce(QString::fromStdString(heard_.add(state_, index, typed)));
+    Announcement::make(this, QString::fromStdString(heard_.add(state_, index, typed)));
     calc::TypeInto(*edits_[index].field, typed);
     showState(edit);
     heardPause_.start();
@@ -197,7 +200,19 @@ void TForm1::userEdited(FieldEdit* edit, std::size_t index, const QString& text)
 
 void TForm1::announceEdits()
 {
-    announcer_->announce(QString::fromStdString(heard_.take(state_)));
+    Announcement::make(this, QString::fromStdString(heard_.take(state_)));
+}
+
+void TForm1::focusChanged(QWidget* now)
+{
+    if (!heardPause_.isActive())
+        return;
+    heardPause_.stop();
+    std::optional<std::size_t> reached;
+    for (std::size_t i = 0; i < edits_.size(); ++i)
+        if (edits_[i].edit == now)
+            reached = i;
+    Announcement::make(this, QString::fromStdString(heard_.leave(state_, reached)));
 }
 
 void TForm1::showState(const FieldEdit* editing)

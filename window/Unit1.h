@@ -11,7 +11,9 @@
 // A screen reader speaks only the control that holds the focus, so what the
 // state wrote elsewhere after an edit, and the result of Calculate or why
 // there is none, are announced, in the state's words. Quick edits of one
-// field are announced once, after a pause, with the texts they ended on.
+// field are announced once, after a pause, with the texts they ended on, or
+// at once when the focus leaves the field first: before the screen reader
+// reads the control the focus reached, and without that control's text.
 #pragma once
 
 #include <QMainWindow>
@@ -20,7 +22,6 @@
 
 #include "core/calculator.h"
 
-class Announcer;
 class FieldEdit;
 class QLabel;
 
@@ -43,6 +44,7 @@ private:
     FieldEdit* addEdit(QWidget* client, std::size_t index, const char* name, const QRect& geometry);
     void userEdited(FieldEdit* edit, std::size_t index, const QString& text);
     void announceEdits();
+    void focusChanged(QWidget* now);
     // editing: the edit the user just changed, if any.
     void showState(const FieldEdit* editing = nullptr);
     void centreOnDesktop(const QMargins& frame);
@@ -51,7 +53,6 @@ private:
     calc::CalcState state_;
     std::array<BoundEdit, 5> edits_ {};
     QLabel* statusText_;
-    Announcer* announcer_;
     calc::UnannouncedEdits heard_;
     QTimer heardPause_;
     bool placed_ = false;

@@ -4,7 +4,10 @@ keyboard only: the result of every press of Calculate, also of a second
 press with the same result, while the focus stays on the button and the
 status bar shows the result as before; then each field's whole text when
 the focus reaches it, what the calculator wrote after an edit, why
-Calculate has no result, and the menu left with one Escape.
+Calculate has no result, and the menu left with one Escape; last, with the
+machine kept busy so that Orca falls behind as on a loaded desktop, quick
+edits of two fields, each announced, and Calculate naming the rating it
+raised.
 
 Orca runs headless: a private Xvfb, session bus, accessibility bus launcher
 in screen-reader mode and registry, a private HOME and no speech server.
@@ -56,6 +59,17 @@ HEARD = [
     ("one Escape", ["Escape"], ["Calculate push button."]),
     ("File menu again", ["alt+f"], ["Exit."]),
     ("and left again", ["Escape"], ["Calculate push button."]),
+]
+# After HEARD (Month, Week, Day and Days empty, Map Rating 170, the focus on
+# Calculate), with both cores kept busy: Days typed and left at once for Map
+# Rating, 3 typed there and left at once for Calculate, then Calculate.
+# Leaving Days says at once what its edit wrote; Calculate names the rating
+# it raised before the result.
+BUSY = [
+    ("Tab to Days", ["Tab"] * 4, ["Days text."]),
+    ("Days typed, at once Tab to Map Rating, 3 typed, Tab to Calculate",
+     ["4", "5", "Tab", "3", "Tab"], ["notification Month 2, Week 3, Day 3.", "Calculate push button."]),
+    ("Calculate", ["space"], ["notification Map Rating 5. Points: 155 Score: 7."]),
 ]
 # Never to be heard: the colon of the caption, the field left behind, or a
 # default button that Enter in a field would not press.
@@ -124,11 +138,11 @@ def check_presses(app, orca):
     return unspoken
 
 
-def check_heard(app, orca):
-    """Walks through HEARD; returns the names of the steps whose words Orca
+def check_heard(app, orca, steps):
+    """Walks through the steps; returns the names of those whose words Orca
     did not say, and prints what it said at each."""
     missed = []
-    for name, keys, expected in HEARD:
+    for name, keys, expected in steps:
         before = len(orca.utterances())
         app.key(*keys)
 
@@ -174,9 +188,16 @@ def main():
         app.start()
         unspoken = check_presses(app, orca)
         print(f"{len(PRESSES) - len(unspoken)} of {len(PRESSES)} results spoken")
-        missed = check_heard(app, orca)
+        missed = check_heard(app, orca, HEARD)
         print(f"{len(HEARD) - len(missed)} of {len(HEARD)} steps heard as they should be")
-        failed = bool(unspoken or missed)
+        busy = [session.spawn(f"busy{i}", ["sh", "-c", "while :; do :; done"]) for i in range(2)]
+        try:
+            missed_busy = check_heard(app, orca, BUSY)
+        finally:
+            for loop in busy:
+                stop(loop, polite=False)
+        print(f"{len(BUSY) - len(missed_busy)} of {len(BUSY)} steps on a busy machine heard as they should be")
+        failed = bool(unspoken or missed or missed_busy)
     except Failure as error:
         print(f"FAIL {error}", flush=True)
         if orca:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "core/announcement.h"
@@ -74,20 +75,58 @@ TEST(Announcement, UnannouncedEditsWaitForThePauseOrAnotherField)
     EXPECT_EQ(heard.take(state), "Day 4");
 }
 
-TEST(Announcement, ResultOrWhyThereIsNone)
+TEST(Announcement, LeavingAFieldSaysItsEditsAtOnceBesideTheFieldReached)
 {
-    CalcState state;
-    state.Button1Click();
-    EXPECT_EQ(calc::ResultAnnouncement(state), "Points: 199 Score: 199");
-    calc::TypeInto(state.Edit4, "");
-    state.Button1Click();
-    EXPECT_EQ(calc::ResultAnnouncement(state), "No result: Days is empty");
-    calc::TypeInto(state.Edit5, "");
-    state.Button1Click();
-    EXPECT_EQ(calc::ResultAnnouncement(state), "No result: Days and Map Rating are empty");
-    calc::TypeInto(state.Edit4, "5");
-    state.Button1Click();
-    EXPECT_EQ(calc::ResultAnnouncement(state), "No result: Map Rating is empty");
+    struct Row {
+        const char* name;
+        std::size_t edited;
+        const char* typed;
+        std::optional<std::size_t> reached;
+        const char* said;
+    };
+    const Row rows[] = {
+        { "Month typed, Tab to Days", 0, "2", 3, "" },
+        { "Days typed, Tab to Map Rating", 3, "45", 4, "Month 2, Week 3, Day 3" },
+        { "Days typed, Shift+Tab to Day", 3, "45", 2, "Month 2, Week 3" },
+        { "Week clamped, focus to the button", 1, "9", std::nullopt, "Week 4, Days 22" },
+        { "Week clamped, click back into it", 1, "9", 1, "Days 22" },
+    };
+    for (const Row& row : rows) {
+        CalcState state;
+        calc::UnannouncedEdits heard;
+        calc::CalcField* fields[] = { &state.Edit1, &state.Edit2, &state.Edit3, &state.Edit4, &state.Edit5 };
+        heard.add(state, row.edited, row.typed);
+        calc::TypeInto(*fields[row.edited], row.typed);
+        EXPECT_EQ(heard.leave(state, row.reached), row.said) << row.name;
+        EXPECT_EQ(heard.take(state), "") << row.name << ": said twice";
+    }
+}
+
+TEST(Announcement, ResultOrWhyThereIsNoneAfterWhatCalculateRewrote)
+{
+    struct Row {
+        const char* name;
+        const char* days;
+        const char* rating;
+        const char* said;
+    };
+    const Row rows[] = {
+        { "result", "1", "100", "Points: 199 Score: 199" },
+        { "no days", "", "100", "No result: Days is empty" },
+        { "no days nor rating", "", "", "No result: Days and Map Rating are empty" },
+        { "no rating", "5", "", "No result: Map Rating is empty" },
+        { "rating raised to its floor", "29", "3", "Map Rating 5. Points: 171 Score: 8" },
+        { "rating nought raised too", "29", "0", "Map Rating 5. Points: 171 Score: 8" },
+        { "no days: nothing raised", "", "3", "No result: Days is empty" },
+    };
+    for (const Row& row : rows) {
+        CalcState state;
+        calc::TypeInto(state.Edit4, row.days);
+        calc::TypeInto(state.Edit5, row.rating);
+        const FieldTexts before = calc::TextsOf(state);
+        state.Button1Click();
+        EXPECT_EQ(calc::ResultAnnouncement(before, state), row.said) << row.name;
+    }
 }
 
 } // namespace

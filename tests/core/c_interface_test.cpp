@@ -96,6 +96,15 @@ TEST(CInterface, AnnouncesWhatTheEditsCameTo)
     EXPECT_EQ(std::string(calc_status()), "");
     EXPECT_EQ(std::string(calc_result_announcement()), "No result: Days is empty");
     EXPECT_EQ(std::string(calc_edit_announcement()), "");
+
+    // Leaving Days for Day says at once what Days' edit did, Day aside.
+    calc_edit(3, "45");
+    EXPECT_EQ(std::string(calc_focus(2)), "Month 2, Week 3");
+    EXPECT_EQ(std::string(calc_edit_announcement()), "");
+
+    calc_edit(4, "3");
+    calc_calculate();
+    EXPECT_EQ(std::string(calc_result_announcement()), "Map Rating 5. Points: 155 Score: 7");
 }
 
 } // namespace

@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "window/Announcer.h"
+#include "window/Announcement.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -702,63 +702,69 @@ void Form1Test::calculateIsNotTheDefaultButton()
 
 void Form1Test::announcements_data()
 {
-    QTest::addColumn<int>("field"); // 0 for Calculate
+    QTest::addColumn<int>("field");
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("said"); // empty for nothing
+    QTest::addColumn<QString>("then"); // "tab", "backtab" or "calculate" at once, or nothing
+    QTest::addColumn<QStringList>("said");
 
     QTest::newRow("Month fills Days") << 1 << "2"
-                                      << "Days 29";
-    QTest::newRow("quick typing is heard once, as it ended") << 4 << "45"
-                                                             << "Month 2, Week 3, Day 3";
+                                      << "" << QStringList { "Days 29" };
+    QTest::newRow("quick typing is heard once, as it ended")
+        << 4 << "45"
+        << "" << QStringList { "Month 2, Week 3, Day 3" };
     QTest::newRow("clamped Week") << 2 << "9"
-                                  << "Week 4, Days 22";
+                                  << "" << QStringList { "Week 4, Days 22" };
     QTest::newRow("Map Rating over its ceiling") << 5 << "200"
-                                                 << "Map Rating 170";
+                                                 << "" << QStringList { "Map Rating 170" };
     QTest::newRow("nothing else changed") << 5 << "50"
-                                          << "";
-    QTest::newRow("Calculate without Days") << 0 << "\b"
-                                            << "No result: Days is empty";
+                                          << "" << QStringList {};
+    QTest::newRow("leaving Month says Days at once") << 1 << "2"
+                                                     << "tab" << QStringList { "Days 29" };
+    QTest::newRow("the field reached is read, not announced")
+        << 4 << "45"
+        << "backtab" << QStringList { "Month 2, Week 3" };
+    QTest::newRow("nothing left when the field reached was all") << 3 << "5"
+                                                                 << "tab" << QStringList {};
+    QTest::newRow("Calculate without Days, after what emptying it did")
+        << 4 << "\b"
+        << "calculate" << QStringList { "Month empty, Week empty, Day empty", "No result: Days is empty" };
+    QTest::newRow("Calculate says the rating it raised")
+        << 5 << "3"
+        << "calculate" << QStringList { "Map Rating 5. Points: 199 Score: 9" };
 }
 
 // What the calculator wrote besides the field being typed in is announced
-// once after the typing, and so is why Calculate has no result.
+// once after the typing, or at once when the focus leaves the field, and so
+// is the result of Calculate, or why there is none. Each announcement is a
+// notification of its own.
 void Form1Test::announcements()
 {
     QFETCH(int, field);
     QFETCH(QString, keys);
-    QFETCH(QString, said);
+    QFETCH(QString, then);
+    QFETCH(QStringList, said);
 
-    auto* announcer = form_->findChild<Announcer*>();
-    QVERIFY(announcer);
-    int shown = 0;
-    struct ShowCounter : QObject {
-        int& count;
-        explicit ShowCounter(int& shown)
-            : count(shown)
-        {
+    const auto announced = [this] {
+        QStringList texts;
+        for (const auto* announcement : form_->findChildren<Announcement*>()) {
+            if (announcement->isVisible())
+                texts << announcement->accessibleName();
         }
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            count += event->type() == QEvent::Show ? 1 : 0;
-            return false;
-        }
-    } counter(shown);
-    announcer->installEventFilter(&counter);
-
-    if (field == 0) {
-        tabTo(4);
-        type(keys);
+        return texts;
+    };
+    tabTo(field);
+    type(keys);
+    if (then == "tab")
+        QTest::keyClick(focused(), Qt::Key_Tab);
+    else if (then == "backtab")
+        QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    else if (then == "calculate")
         QTest::mouseClick(control("Button1"), Qt::LeftButton);
-        QCOMPARE(status(), QString());
-    } else {
-        tabTo(field);
-        type(keys);
-    }
+    if (!then.isEmpty())
+        QCOMPARE(announced(), said);
     // Longer than the pause the window waits for.
     QTest::qWait(700);
-    QCOMPARE(shown, said.isEmpty() ? 0 : 1);
-    if (!said.isEmpty())
-        QCOMPARE(announcer->accessibleName(), said);
+    QCOMPARE(announced(), said);
 }
 
 void Form1Test::enterAndEscapeDoNothing()

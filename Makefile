@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 PRESET ?= app-release
 
-.PHONY: run test build deps package bench windows windows-test web web-test
+.PHONY: run test build deps package bench windows windows-test web web-test release
 
 run: build
 	build/$(PRESET)/window/orvelin-rating-calc
@@ -51,3 +51,8 @@ web:
 web-test: web
 	tools/install-deps web-test
 	ctest --preset app-web
+
+# Every download, built to be the same bytes on any machine, into dist/ with
+# SHA256SUMS (see tools/release).
+release:
+	tools/release

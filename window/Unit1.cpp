@@ -95,10 +95,11 @@ TForm1::TForm1(QWidget* parent)
         const calc::FieldTexts before = calc::TextsOf(state_);
         state_.Button1Click();
         showState();
-        Announcement::make(this, QString::fromStdString(calc::ResultAnnouncement(before, state_)));
+        Announcement::make(centralWidget(), QString::fromStdString(calc::ResultAnnouncement(before, state_)));
     });
     // Qt tells of a new focus before it tells screen readers.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
+    focusWatch_ = connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
 
     edits_ = { {
         { nullptr, &state_.Edit1 },
@@ -151,6 +152,13 @@ TForm1::TForm1(QWidget* parent)
     showState();
 }
 
+TForm1::~TForm1()
+{
+    // The focus leaves the edits while QWidget's destructor takes them down,
+    // after this class's members are gone: too late to be told.
+    disconnect(focusWatch_);
+}
+
 void TForm1::showEvent(QShowEvent* event)
 {
     // Placed when first shown rather than when built: by then the platform
@@ -192,7 +200,7 @@ void TForm1::userEdited(FieldEdit* edit, std::size_t index, const QString& text)
     // Bytes that are not ASCII are simply not a number to the state.
     const QByteArray bytes = text.toUtf8();
     const std::string_view typed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    Announcement::make(this, QString::fromStdString(heard_.add(state_, index, typed)));
+    Announcement::make(centralWidget(), QString::fromStdString(heard_.add(state_, index, typed)));
     calc::TypeInto(*edits_[index].field, typed);
     showState(edit);
     heardPause_.start();
@@ -200,7 +208,7 @@ void TForm1::userEdited(FieldEdit* edit, std::size_t index, const QString& text)
 
 void TForm1::announceEdits()
 {
-    Announcement::make(this, QString::fromStdString(heard_.take(state_)));
+    Announcement::make(centralWidget(), QString::fromStdString(heard_.take(state_)));
 }
 
 void TForm1::focusChanged(QWidget* now)
@@ -212,7 +220,7 @@ void TForm1::focusChanged(QWidget* now)
     for (std::size_t i = 0; i < edits_.size(); ++i)
         if (edits_[i].edit == now)
             reached = i;
-    Announcement::make(this, QString::fromStdString(heard_.leave(state_, reached)));
+    Announcement::make(centralWidget(), QString::fromStdString(heard_.leave(state_, reached)));
 }
 
 void TForm1::showState(const FieldEdit* editing)

@@ -30,6 +30,7 @@ class TForm1 : public QMainWindow {
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,5 +56,6 @@ private:
     QLabel* statusText_;
     calc::UnannouncedEdits heard_;
     QTimer heardPause_;
+    QMetaObject::Connection focusWatch_;
     bool placed_ = false;
 };

@@ -7,10 +7,15 @@ menu must hold one shortcut to the program, and the installed programs one
 entry with the program's name, version, publisher and icon; after the
 uninstall, nothing of it may be left.
 
+Windows puts the shortcut of a per-machine install into the Start menu of
+all users; Wine 8's installer takes the installing user's Start menu for it
+all the same (its ProgramMenuFolder ignores ALLUSERS), so either counts.
+
 Usage: installer_test.py MSI ZIP STAGE ICON MSI_CMAKE WINE_RUN
 """
 
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -29,6 +34,7 @@ NAME = "Orvelin Rating Calc"
 PUBLISHER = "Orvelin Rating Calc team"
 OLD = "0.9.0.0"
 UNINSTALL = r"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+PRODUCTS = r"Software\\Classes\\Installer\\Products\\"
 REFUSAL = "A newer version of Orvelin Rating Calc is already installed."
 
 
@@ -52,13 +58,24 @@ class Prefix:
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=WAIT, check=True)
 
     def msiexec(self, *args):
-        log = os.path.join(self.path, "msiexec.log")
-        status = self.run(["wine", "msiexec", *args, "/qn", "/l*", "Z:" + log.replace("/", "\\")], check=False)
+        """Runs msiexec silently; returns its status (1603 for a failed
+        install shows as 67, as the low byte of the status) and Wine's trace
+        of its installer."""
+        result = subprocess.run(["wine", "msiexec", *args, "/qn"], env=dict(self.env, WINEDEBUG="+msi"),
+                                timeout=WAIT, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.settle()
-        return status, log_text(log)
+        return result.returncode, result.stderr.decode("utf-8", errors="replace")
 
     def drive_c(self, *parts):
         return os.path.join(self.path, "drive_c", *parts)
+
+    def shortcuts(self):
+        """The program's shortcuts in the Start menu of all users and of the
+        user."""
+        programs = [("ProgramData",), ("users", pwd.getpwuid(os.getuid()).pw_name, "AppData", "Roaming")]
+        found = [self.drive_c(*where, "Microsoft", "Windows", "Start Menu", "Programs", NAME + ".lnk")
+                 for where in programs]
+        return [path for path in found if os.path.exists(path)]
 
     def machine_keys(self):
         """HKEY_LOCAL_MACHINE's keys, each with its values, as Wine keeps
@@ -77,12 +94,15 @@ class Prefix:
         return keys
 
 
-def log_text(path):
-    """msiexec's log, in UTF-16 as Windows writes it, or in one byte a
-    character as Wine does."""
-    with open(path, "rb") as f:
-        data = f.read()
-    return data.decode("utf-16") if data.startswith(b"\xff\xfe") else data.decode("latin-1")
+def refusal(msi):
+    """The launch condition that refuses an older version, and what it says."""
+    table = subprocess.run(["msiinfo", "export", msi, "LaunchCondition"], check=True, capture_output=True,
+                           text=True, timeout=WAIT).stdout.splitlines()[3:]
+    for row in table:
+        condition, message = row.split("\t")
+        if message.startswith(REFUSAL):
+            return condition, message
+    raise Failure(f"no launch condition says {REFUSAL!r}: {table}")
 
 
 def entries(prefix):
@@ -90,7 +110,7 @@ def entries(prefix):
             if key.startswith(UNINSTALL) and values.get("DisplayName") == NAME}
 
 
-def check_installed(prefix, expected_files, version):
+def check_installed(prefix, expected_files, icon, version):
     folder = prefix.drive_c("Program Files", NAME)
     found = {}
     for root, _, files in os.walk(folder):
@@ -104,10 +124,10 @@ def check_installed(prefix, expected_files, version):
     if changed:
         raise Failure(f"installed files differ from the zip's: {changed}")
 
-    shortcut = prefix.drive_c("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", NAME + ".lnk")
-    if not os.path.exists(shortcut):
-        raise Failure(f"no shortcut {shortcut}")
-    with open(shortcut, "rb") as f:
+    shortcuts = prefix.shortcuts()
+    if len(shortcuts) != 1:
+        raise Failure(f"{len(shortcuts)} shortcuts in the Start menu: {shortcuts}")
+    with open(shortcuts[0], "rb") as f:
         link = f.read()
     if "orvelin-rating-calc.exe".encode("utf-16-le") not in link and b"orvelin-rating-calc.exe" not in link:
         raise Failure("the shortcut does not lead to orvelin-rating-calc.exe")
@@ -119,11 +139,19 @@ def check_installed(prefix, expected_files, version):
     for name, wanted in (("DisplayVersion", version), ("Publisher", PUBLISHER)):
         if values.get(name) != wanted:
             raise Failure(f"the entry's {name} is {values.get(name)!r}, not {wanted!r}")
-    if not values.get("DisplayIcon", "").lower().endswith(".ico"):
-        raise Failure(f"the entry's icon is {values.get('DisplayIcon')!r}")
+    # The list of installed programs shows a Windows Installer product with
+    # the icon the installer keeps for it.
+    products = [values for key, values in prefix.machine_keys().items()
+                if key.startswith(PRODUCTS) and values.get("ProductName") == NAME]
+    if len(products) != 1 or not products[0].get("ProductIcon", "").lower().startswith("c:\\"):
+        raise Failure(f"the installed product's icon: {products}")
+    product_icon = products[0]["ProductIcon"]
+    with open(prefix.drive_c(*product_icon[3:].split("\\")), "rb") as f:
+        if f.read() != icon:
+            raise Failure(f"{product_icon} is not the program's icon")
     print(f"ok: {version} installed: {len(found)} files as in the zip, the shortcut, "
           f"one entry ({values['DisplayName']} {values['DisplayVersion']}, {values['Publisher']}, "
-          f"icon {values['DisplayIcon']})", flush=True)
+          f"icon {product_icon})", flush=True)
 
 
 def start_installed(prefix, wine_run):
@@ -154,6 +182,8 @@ def main(msi, zip_path, stage, icon, msi_cmake, wine_run):
         with zipfile.ZipFile(zip_path) as archive:
             top = archive.namelist()[0].split("/")[0] + "/"
             files = {name[len(top):]: archive.read(name) for name in archive.namelist() if not name.endswith("/")}
+        with open(icon, "rb") as f:
+            program_icon = f.read()
         old = os.path.join(work, f"old-{OLD}.msi")
         subprocess.run(["cmake", f"-DVERSION={OLD}", f"-DSTAGE={stage}", f"-DICON={icon}", f"-DOUTPUT={old}",
                         "-P", msi_cmake], check=True, timeout=WAIT, stdout=subprocess.DEVNULL)
@@ -163,31 +193,35 @@ def main(msi, zip_path, stage, icon, msi_cmake, wine_run):
         status, _ = prefix.msiexec("/i", old)
         if status != 0:
             raise Failure(f"installing {OLD} ended with status {status}")
-        check_installed(prefix, files, OLD)
+        check_installed(prefix, files, program_icon, OLD)
         start_installed(prefix, wine_run)
 
         status, _ = prefix.msiexec("/i", msi)
         if status != 0:
             raise Failure(f"upgrading to {version} ended with status {status}")
-        check_installed(prefix, files, version)
+        check_installed(prefix, files, program_icon, version)
 
-        status, said = prefix.msiexec("/i", old)
+        # Under /qn the refusal's message goes to no window; Wine's trace
+        # shows which launch condition failed, and the installer holds what
+        # that condition says, which Windows shows.
+        status, trace = prefix.msiexec("/i", old)
+        condition, message = refusal(old)
         if status == 0:
             raise Failure(f"{OLD} was installed over {version}")
-        if REFUSAL not in said:
-            raise Failure(f"the refusal of {OLD} does not say {REFUSAL!r}")
-        check_installed(prefix, files, version)
-        print(f"ok: {OLD} over {version} refused with status {status}: {REFUSAL!r}", flush=True)
+        if f'0 <- L"{condition}"' not in trace or "LaunchConditions\" returned 1603" not in trace:
+            raise Failure(f"{OLD} over {version} was not refused by the condition {condition!r}")
+        check_installed(prefix, files, program_icon, version)
+        print(f"ok: {OLD} over {version} refused by {condition!r}, saying {message!r}", flush=True)
 
         status, _ = prefix.msiexec("/x", msi)
         if status != 0:
             raise Failure(f"uninstalling ended with status {status}")
-        left = [path for path in (prefix.drive_c("Program Files", NAME),
-                                  prefix.drive_c("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
-                                                 NAME + ".lnk"))
-                if os.path.exists(path)]
+        left = [path for path in [prefix.drive_c("Program Files", NAME)] if os.path.exists(path)]
+        left += prefix.shortcuts()
         left += [key for key in prefix.machine_keys() if "orvelin" in key.lower()]
         left += list(entries(prefix))
+        left += [key for key, values in prefix.machine_keys().items()
+                 if key.startswith(PRODUCTS) and values.get("ProductName") == NAME]
         if left:
             raise Failure(f"left after uninstalling: {left}")
         print("ok: uninstalling leaves no file, shortcut, entry or registry key", flush=True)

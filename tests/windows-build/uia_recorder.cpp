@@ -34,7 +34,10 @@ std::string utf8(const wchar_t* text, int length)
     return bytes;
 }
 
-std::string fromBstr(BSTR text) { return text ? utf8(text, static_cast<int>(SysStringLen(text))) : std::string(); }
+std::string fromBstr(BSTR text)
+{
+    return text ? utf8(text, static_cast<int>(SysStringLen(text))) : std::string();
+}
 
 void record(const std::string& line)
 {
@@ -65,7 +68,8 @@ std::string describe(IRawElementProviderSimple* element)
 void recordTree(IRawElementProviderFragment* fragment, int depth)
 {
     IRawElementProviderSimple* simple = nullptr;
-    if (SUCCEEDED(fragment->QueryInterface(IID_IRawElementProviderSimple, reinterpret_cast<void**>(&simple)))) {
+    if (SUCCEEDED(
+            fragment->QueryInterface(IID_IRawElementProviderSimple, reinterpret_cast<void**>(&simple)))) {
         record("element " + std::to_string(depth) + " " + describe(simple));
         simple->Release();
     }
@@ -86,14 +90,18 @@ void recordTree(IRawElementProviderFragment* fragment, int depth)
 
 extern "C" {
 
-__declspec(dllexport) BOOL WINAPI UiaClientsAreListening() { return TRUE; }
+__declspec(dllexport) BOOL WINAPI UiaClientsAreListening()
+{
+    return TRUE;
+}
 
-__declspec(dllexport) LRESULT WINAPI UiaReturnRawElementProvider(
-    HWND, WPARAM, LPARAM, IRawElementProviderSimple* element)
+__declspec(dllexport) LRESULT WINAPI
+    UiaReturnRawElementProvider(HWND, WPARAM, LPARAM, IRawElementProviderSimple* element)
 {
     IRawElementProviderFragment* root = nullptr;
     if (element != nullptr
-        && SUCCEEDED(element->QueryInterface(IID_IRawElementProviderFragment, reinterpret_cast<void**>(&root)))) {
+        && SUCCEEDED(
+            element->QueryInterface(IID_IRawElementProviderFragment, reinterpret_cast<void**>(&root)))) {
         recordTree(root, 0);
         root->Release();
     }
@@ -106,13 +114,14 @@ __declspec(dllexport) HRESULT WINAPI UiaHostProviderFromHwnd(HWND, IRawElementPr
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaRaiseAutomationPropertyChangedEvent(
-    IRawElementProviderSimple*, PROPERTYID, VARIANT, VARIANT)
+__declspec(dllexport) HRESULT WINAPI
+    UiaRaiseAutomationPropertyChangedEvent(IRawElementProviderSimple*, PROPERTYID, VARIANT, VARIANT)
 {
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaRaiseAutomationEvent(IRawElementProviderSimple* element, EVENTID event)
+__declspec(dllexport) HRESULT WINAPI
+    UiaRaiseAutomationEvent(IRawElementProviderSimple* element, EVENTID event)
 {
     if (event == FocusChangedEvent && element != nullptr)
         record("focus " + describe(element));

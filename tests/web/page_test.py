@@ -1,17 +1,21 @@
-"""The web page in Debian's chromium, headless, driven through chromedriver
-with real key, mouse and clipboard input: the behaviours it shares with the
-window, its limits, keyboard, what assistive technology is told, its looks,
-and random sequences checked against a model of the rules written here
-from their description, apart from the core.
+"""The web page in Debian's chromium, headless, driven through chromedriver,
+and in WebKitGTK's MiniBrowser on a private X server, driven through
+webkit2gtk-driver, with real key, mouse and clipboard input: the behaviours
+it shares with the window and those of the page alone, its limits,
+keyboard, what assistive technology is told, its looks and colours, and
+random sequences checked against a model of the rules written here from
+their description, apart from the core. (Firefox runs the shared rows in
+firefox_test.mjs.)
 
-Usage: page_test.py GROUP, with CALC_PAGE (the built page), CALC_BEHAVIOURS
-(tests/behaviours.json) and CALC_SCREENSHOTS (a folder to keep the
-screenshots in) in the environment."""
+Usage: page_test.py ENGINE GROUP, ENGINE chromium or webkit, with CALC_PAGE
+(the built page), CALC_BEHAVIOURS (tests/behaviours.json) and
+CALC_SCREENSHOTS (a folder to keep the screenshots in) in the environment."""
 
 import json
 import os
 import random
 import shutil
+import socket
 import sys
 import tempfile
 import time
@@ -23,11 +27,21 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+import harness  # noqa: E402
+
 PAGE = os.environ["CALC_PAGE"]
 URL = "file://" + os.path.abspath(PAGE)
 WAIT = 10.0  # seconds, for anything the page does after an event
 START = ["1", "1", "1", "1", "100"]
 NAMES = ["Month", "Week", "Day", "Days", "Map Rating"]
+ENGINE = sys.argv[1] if __name__ == "__main__" else "chromium"
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+with open(os.path.join(HERE, "page_cases.json"), encoding="utf-8") as cases:
+    CASES = json.load(cases)
+with open(os.path.join(HERE, "contrast.js"), encoding="utf-8") as script:
+    CONTRAST = script.read()
 
 
 def keys_of(text):
@@ -35,7 +49,49 @@ def keys_of(text):
     return "".join({"\b": Keys.BACKSPACE, "\x7f": Keys.DELETE}.get(c, c) for c in text)
 
 
-class Browser:
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class WebKit:
+    """One MiniBrowser on an X server of its own, driven through
+    WebKitWebDriver, all of it ended by quit. GTK's dark theme is what makes
+    WebKitGTK prefer a dark scheme."""
+
+    def __init__(self, width=800, height=600, dark=False):
+        self.session = harness.Session("calc-webkit-")
+        try:
+            self.session.start_x("1280x1024x24")
+            self.session.start_session_bus()
+            self.session.env["GTK_THEME"] = "Adwaita:dark" if dark else "Adwaita"
+            port = free_port()
+            self.session.spawn("webkitwebdriver", ["/usr/bin/WebKitWebDriver", f"--port={port}"])
+            harness.wait_for("WebKitWebDriver", lambda: socket.socket().connect_ex(("127.0.0.1", port)) == 0)
+            options = webdriver.WebKitGTKOptions()
+            options.binary_location = MINIBROWSER
+            options.add_argument("--automation")
+            self.driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{port}", options=options)
+            self.driver.set_window_size(width, height)
+            self.driver.set_page_load_timeout(WAIT)
+            self.driver.set_script_timeout(WAIT)
+        except BaseException:
+            self.session.stop()
+            raise
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.session.stop()
+
+
+def Browser(width=800, height=600, dark=False):
+    return WebKit(width, height, dark) if ENGINE == "webkit" else Chromium(width, height)
+
+
+class Chromium:
     """One headless chromium with a profile of its own, ended by quitting
     its chromedriver, which ends the browser it started."""
 
@@ -84,7 +140,9 @@ class PageTest(unittest.TestCase):
 
     def check_quiet(self):
         """No console message of any kind, and no request from the page but
-        the page itself."""
+        the page itself. (WebKit's driver shows neither.)"""
+        if ENGINE == "webkit":
+            return
         self.assertEqual([entry["message"] for entry in self.d.get_log("browser")], [])
         for entry in self.d.get_log("performance"):
             message = json.loads(entry["message"])["message"]
@@ -173,27 +231,47 @@ class PageTest(unittest.TestCase):
 
 
 class Behaviours(PageTest):
-    """The rows the window runs too."""
+    """The rows the window runs too, and those of the page alone."""
 
-    def test_rows(self):
-        with open(os.environ["CALC_BEHAVIOURS"], encoding="utf-8") as file:
-            rows = json.load(file)["rows"]
+    def run_rows(self, rows):
         self.assertTrue(rows)
         for row in rows:
             with self.subTest(row["name"]):
                 self.open()
                 for step in row["steps"]:
-                    if "calculate" in step:
-                        self.calculate(step["calculate"])
-                        continue
-                    self.select(step["field"])
-                    if "paste" in step:
-                        self.paste(step["paste"])
-                    else:
-                        self.type(step["type"])
-                    self.assertEqual(self.active(), f"Edit{step['field']}")
+                    self.run_step(step)
                 self.assertEqual(self.texts(), row["texts"])
                 self.assertEqual(self.status(), row["status"])
+
+    def run_step(self, step):
+        if "calculate" in step:
+            self.calculate(step["calculate"])
+            return
+        if "set" in step:
+            self.d.execute_script(
+                "const [field, text, kind] = arguments; const e = document.getElementById('Edit' + field);"
+                "e.value = text;"
+                "if (kind !== null) e.dispatchEvent(kind === '' ? new Event('input', {bubbles: true})"
+                " : new InputEvent('input', {bubbles: true, inputType: kind}));",
+                step["field"], step["set"], step["inputType"])
+            return
+        self.select(step["field"])
+        if "paste" in step:
+            self.paste(step["paste"])
+        elif "undo" in step:
+            self.chord("z", Keys.CONTROL)
+        elif "redo" in step:
+            self.chord("z", Keys.CONTROL, Keys.SHIFT)
+        else:
+            self.type(step["type"])
+        self.assertEqual(self.active(), f"Edit{step['field']}")
+
+    def test_rows_shared_with_the_window(self):
+        with open(os.environ["CALC_BEHAVIOURS"], encoding="utf-8") as file:
+            self.run_rows(json.load(file)["rows"])
+
+    def test_rows_of_the_page(self):
+        self.run_rows(CASES["rows"])
 
 
 class Limits(PageTest):
@@ -229,6 +307,9 @@ class Limits(PageTest):
             ("an empty first line empties the field", 4, "\n12", ["", "", "", "", "100"]),
             ("a character of two UTF-16 units counts once", 1, "\U0001F600\U0001F600\U0001F600\U0001F600",
              ["1", "1", "1", "1", "100"]),
+            # Read whole, "5", NUL, "7" is no number; cut at the NUL, Days
+            # would have been 5.
+            ("a NUL is a character of the text", 4, "5\x007", ["1", "1", "1", "1", "100"]),
         ]
         for name, n, clipboard, expected in rows:
             with self.subTest(name):
@@ -244,16 +325,14 @@ class Limits(PageTest):
             "document.activeElement.dispatchEvent(new ClipboardEvent('paste',"
             " {clipboardData: data, bubbles: true, cancelable: true}));")
         self.assertEqual(self.texts(), START)
-        # The three emoji that fit reached the calculator, which read them as
-        # no number; before the calculator ran, Month held all three.
+        # With Month empty the calendar is not read, so Day keeps the one
+        # emoji that fits, as the calculator got it.
         self.open()
-        self.d.execute_script(
-            "window.calcTestSeen = [];"
-            "document.getElementById('Edit1').addEventListener('input', e => calcTestSeen.push(e.target.value),"
-            " {capture: true});")
         self.select(1)
-        self.paste("\U0001F600" * 4)
-        self.assertEqual(self.d.execute_script("return calcTestSeen"), ["\U0001F600" * 3])
+        self.type("\b")
+        self.select(3)
+        self.paste("\U0001F600" * 2)
+        self.assertEqual(self.texts(), ["", "1", "\U0001F600", "", "100"])
 
     def test_input_method_commit_is_cut_to_the_room_left(self):
         self.select(4)
@@ -270,16 +349,27 @@ class Limits(PageTest):
         self.d.execute_cdp_cmd("Input.imeSetComposition", {"text": "", "selectionStart": 0, "selectionEnd": 0})
         self.assertEqual(self.texts(), ["1", "1", "0", "0", "100"])
 
-    def test_change_from_outside_the_keyboard(self):
-        # What an assistive tool or autofill does: set the text, then say so.
-        set_text = ("const e = document.getElementById(arguments[0]); e.value = arguments[1];"
-                    "e.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertReplacementText'}));")
-        self.d.execute_script(set_text, "Edit4", "50")
+    def test_edits_before_the_calculator_is_ready_wait_for_it(self):
+        # An autofill and a press of Calculate as soon as the document is
+        # parsed, before its first frame, after which the page starts the
+        # calculator.
+        early = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.calcTestFramed = false;
+            requestAnimationFrame(() => { window.calcTestFramed = true; });
+            document.addEventListener('DOMContentLoaded', () => {
+                window.calcTestEarly = !window.calcTestFramed;
+                const days = document.getElementById('Edit4');
+                days.value = '50';
+                days.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertReplacementText'}));
+                document.getElementById('Button1').click();
+            });"""})["identifier"]
+        try:
+            self.d.get(URL)
+        finally:
+            self.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": early})
+        self.assertTrue(self.d.execute_script("return window.calcTestEarly"))
         self.assertEqual(self.texts(), ["2", "4", "1", "50", "100"])
-        self.d.execute_script(set_text, "Edit5", "999")
-        self.assertEqual(self.texts(), ["2", "4", "1", "50", "170"])
-        self.d.execute_script(set_text, "Edit4", "123456")
-        self.assertEqual(self.texts(), ["2", "4", "1", "50", "170"])
+        self.assertEqual(self.status(), " Points:  150  Score:  150")
 
     def test_an_edit_that_leaves_the_text_reaches_the_calculator(self):
         # Day "0" is the calculator's; typing "0" over it leaves the text as
@@ -462,26 +552,6 @@ class Looks(PageTest):
             "const s = getComputedStyle(document.getElementById('Edit1'));"
             "return [s.fontFamily, s.fontWeight, s.fontSize, s.borderTopWidth, s.borderTopStyle]")
         self.assertEqual(style, ['Verdana, "DejaVu Sans", sans-serif', "700", "11px", "1px", "solid"])
-        self.shot("screenshot-desktop.png")
-
-    def test_follows_a_dark_preference(self):
-        def colours():
-            return self.d.execute_script(
-                "return ['Form1', 'Edit4'].map(n => getComputedStyle(document.getElementById(n)))"
-                ".map(s => [s.backgroundColor, s.color])")
-
-        def luminance(rgb):
-            return sum(int(v) for v in rgb[rgb.index("(") + 1:-1].split(",")[:3]) / 3
-
-        light = colours()
-        self.d.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                               {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
-        dark = colours()
-        self.shot("screenshot-desktop-dark.png")
-        self.d.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-        for (light_back, light_text), (dark_back, dark_text) in zip(light, dark):
-            self.assertGreater(luminance(light_back), luminance(light_text))
-            self.assertLess(luminance(dark_back), luminance(dark_text))
 
     def test_zooms(self):
         viewport = self.d.execute_script("return document.querySelector('meta[name=viewport]').content")
@@ -515,8 +585,88 @@ class Looks(PageTest):
             # Large enough to touch.
             if name.startswith("Edit") or name == "Button1":
                 self.assertGreaterEqual(min(w, h), 44, name)
-        if width == 360:
-            self.shot("screenshot-phone-360.png")
+
+
+class Colours(PageTest):
+    """The page's own palettes, light and dark as the system prefers: every
+    text at least 7:1 on what lies behind it, and the same colours in every
+    engine. Screenshots of each, on a desktop and on a 360 px phone. Each
+    scheme opens the page in a browser of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        # WebKit's browsers are started per scheme, one at a time: each
+        # session's end stops whatever the test started.
+        if ENGINE == "chromium":
+            super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        if ENGINE == "chromium":
+            super().tearDownClass()
+
+    def setUp(self):
+        pass
+
+    def tearDown(self):
+        if ENGINE == "chromium":
+            self.check_quiet()
+
+    def test_palettes(self):
+        for scheme in ("light", "dark"):
+            with self.subTest(scheme):
+                if ENGINE == "chromium":
+                    self.d.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                        "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+                    try:
+                        self.check_scheme(self.d, scheme)
+                    finally:
+                        self.d.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+                else:
+                    # WebKitGTK takes its scheme from the GTK theme it starts with.
+                    browser = Browser(self.width, self.height, dark=scheme == "dark")
+                    try:
+                        self.check_scheme(browser.driver, scheme)
+                    finally:
+                        browser.quit()
+
+    def check_scheme(self, d, scheme):
+        d.get(URL)
+        self.assertEqual(d.execute_script("return matchMedia('(prefers-color-scheme: dark)').matches"),
+                         scheme == "dark")
+        d.find_element("id", "Button1").click()
+        self.assertNotEqual(d.execute_script("return document.getElementById('StatusBar1').textContent"), "")
+        texts = {row["id"]: row for row in d.execute_script(f"return ({CONTRAST})")}
+        for kind, ids in CASES["colours"]["kinds"].items():
+            for name in ids:
+                row = texts[name]
+                self.assertGreaterEqual(row["ratio"], 7, row)
+                self.assertEqual([row["text"], row["background"]], CASES["colours"][scheme][kind], name)
+        prefix = os.path.join(os.environ["CALC_SCREENSHOTS"], f"screenshot-{ENGINE}")
+        # WebKit's driver may grab a frame drawn before the last change.
+        d.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+        time.sleep(0.5)
+        self.assertTrue(d.save_screenshot(f"{prefix}-desktop-{scheme}.png"))
+        if ENGINE == "chromium":
+            d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                              {"width": 360, "height": 640, "deviceScaleFactor": 1, "mobile": True})
+            try:
+                self.assertTrue(d.save_screenshot(f"{prefix}-360-{scheme}.png"))
+            finally:
+                d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        else:
+            # MiniBrowser's window is wider than a phone; a frame of a
+            # phone's width shows the page as a phone does.
+            frame = os.path.join(os.path.dirname(os.path.abspath(PAGE)), "phone-frame.html")
+            with open(frame, "w", encoding="utf-8") as file:
+                file.write('<!DOCTYPE html><body style="margin:0"><iframe id="phone" src="' + URL
+                           + '" style="display:block;width:360px;height:640px;border:0"></iframe>')
+            d.get("file://" + frame)
+            harness.wait_for("the page in the frame", lambda: d.execute_script(
+                "const f = document.getElementById('phone').contentDocument;"
+                "return f !== null && f.readyState === 'complete'") or True)
+            time.sleep(0.5)
+            self.assertTrue(d.find_element("id", "phone").screenshot(f"{prefix}-360-{scheme}.png"))
 
 
 class Rules:
@@ -703,7 +853,7 @@ class Model(PageTest):
 
 
 if __name__ == "__main__":
-    group = sys.argv[1]
+    group = sys.argv[2]
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[group])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -669,6 +669,109 @@ class Colours(PageTest):
             self.assertTrue(d.find_element("id", "phone").screenshot(f"{prefix}-360-{scheme}.png"))
 
 
+class Site(PageTest):
+    """The site folder served from 127.0.0.1 by a server the test starts and
+    stops: installable as an app, calculating offline once loaded, and
+    replaced by a new version served, after a reload."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="calc-site-")
+        self.served = os.path.join(self.work, "served")
+        self.port = free_port()
+        self.root = f"http://127.0.0.1:{self.port}/"
+        self.server = None
+
+    def tearDown(self):
+        self.stop_server()
+        shutil.rmtree(self.work, ignore_errors=True)
+        self.assertEqual([entry["message"] for entry in self.d.get_log("browser")], [])
+
+    def serve(self, folder):
+        """Serves the folder, as it now is, at the same address every time."""
+        shutil.rmtree(self.served, ignore_errors=True)
+        shutil.copytree(folder, self.served)
+        self.server = harness.spawn(["/usr/bin/python3", "-m", "http.server", str(self.port), "--bind",
+                                     "127.0.0.1", "--directory", self.served],
+                                    log=os.path.join(self.work, "server.log"))
+        harness.wait_for("the server", lambda: socket.socket().connect_ex(("127.0.0.1", self.port)) == 0)
+
+    def stop_server(self):
+        if self.server is not None:
+            harness.stop(self.server)
+            self.server = None
+
+    def wait_for_worker(self, cache):
+        """Until the page is in the hands of the worker whose cache is the
+        only one left, holding every file of the site."""
+        def ready():
+            return self.d.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                "(async () => {"
+                "  if (navigator.serviceWorker.controller === null) return null;"
+                "  const names = await caches.keys();"
+                "  if (names.length !== 1) return null;"
+                "  const files = (await (await caches.open(names[0])).keys()).map(r => r.url);"
+                "  return [names[0], files.sort()];"
+                "})().then(done, () => done(null));")
+        found = harness.wait_for(f"the worker of {cache}", lambda: (lambda r: r and r[0] == cache and r)(ready()))
+        self.assertEqual(found[1], sorted(self.root + name for name in
+                                          ("", "index.html", "manifest.webmanifest", "icon-192.png", "icon-512.png",
+                                           "icon-maskable-512.png")))
+
+    def calculates(self, days, status):
+        self.assertEqual(self.texts(), START)
+        self.select(4)
+        self.type(days)
+        self.calculate("click")
+        self.assertEqual(self.status(), status)
+
+    def test_installable_offline_and_updated(self):
+        site = os.path.join(os.path.dirname(os.path.abspath(PAGE)), "site")
+        with open(os.path.join(site, "sw.js"), encoding="utf-8") as file:
+            cache = file.read().split('const CACHE = "', 1)[1].split('"', 1)[0]
+        self.serve(site)
+        self.d.get(self.root)
+        self.assertEqual(self.texts(), START)
+        self.wait_for_worker(cache)
+        self.assertEqual(self.d.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
+        manifest = json.loads(self.d.execute_cdp_cmd("Page.getAppManifest", {})["data"])
+        self.assertEqual((manifest["name"], manifest["short_name"], manifest["display"], manifest["start_url"],
+                          manifest["scope"]), ("Orvelin Rating Calc", "Rating Calc", "standalone", "./", "./"))
+        for icon in manifest["icons"]:
+            with open(os.path.join(site, icon["src"]), "rb") as file:
+                header = file.read(24)
+            width, height = int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+            self.assertEqual(icon["sizes"], f"{width}x{height}")
+        self.assertEqual(sorted((icon["sizes"], icon["purpose"]) for icon in manifest["icons"]),
+                         [("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")])
+
+        # Offline: no server at all.
+        self.stop_server()
+        self.d.refresh()
+        self.calculates("50", " Points:  150  Score:  150")
+
+        # A new version: the page and the worker's cache name change.
+        newer = os.path.join(self.work, "newer")
+        shutil.copytree(site, newer)
+        for name, old, new in (("index.html", "<title>", '<meta name="calc-test" content="newer">\n<title>'),
+                               ("sw.js", cache, "orvelin-rating-calc-newer")):
+            path = os.path.join(newer, name)
+            with open(path, encoding="utf-8") as file:
+                text = file.read()
+            self.assertIn(old, text)
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(text.replace(old, new, 1))
+        self.serve(newer)
+        self.d.refresh()
+        newer_shown = "return document.querySelector('meta[name=calc-test]') !== null"
+        self.assertTrue(self.d.execute_script(newer_shown))
+        self.wait_for_worker("orvelin-rating-calc-newer")
+        self.stop_server()
+        self.d.refresh()
+        self.assertTrue(self.d.execute_script(newer_shown))
+        self.calculates("9", " Points:  191  Score:  191")
+
+
 class Rules:
     """The calculator as its description gives it: fields of 8-bit text,
     handlers that run on a change (nested inside the write) and act only for

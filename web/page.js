@@ -12,23 +12,30 @@
 // field's own and return to texts the field held, so they are taken whole.
 
 {
-    const fields = [1, 2, 3, 4, 5].map((n) => document.getElementById(`Edit${n}`));
-    const button = document.getElementById("Button1");
-    const statusLine = document.getElementById("StatusBar1");
-    const announcer = document.getElementById("Announcer");
+    // The script runs in the document's head, so that it hears every event
+    // from the start, and finds the page's elements once the first event
+    // or the first frame has come.
+    const ids = ["Edit1", "Edit2", "Edit3", "Edit4", "Edit5"];
+    let fields;
+    let statusLine;
+    let announcer;
 
-    // The start texts are in the HTML, so the first frame needs no script;
-    // the calculator is compiled once that frame is out, or as soon as an
-    // event needs it, whichever comes first, so no edit waits for a frame
-    // and none is lost.
+    // The start texts are in the HTML, so the first frame needs no script.
+    // The calculator's code is compiled beside the page as it shows, and
+    // the calculator started once that frame is out, or as soon as an event
+    // needs it, whichever comes first, compiling the code then if it is not
+    // yet: so no edit waits for a frame and none is lost.
+    const code = Uint8Array.from(atob(document.getElementById("CoreCode").textContent), (c) => c.charCodeAt(0));
+    let compiled = null;
+    WebAssembly.compile(code).then((module) => { compiled = module; }, () => {});
     let core = null;
     // What each field showed before the change being handled.
-    const shown = fields.map((input) => input.value);
+    const shown = ids.map(() => "");
     // Each field's own undo and redo: the states it returns to.
-    const histories = fields.map(() => ({ undo: [], redo: [], typing: false }));
+    const histories = ids.map(() => ({ undo: [], redo: [], typing: false }));
     // The state before the change under way, as the browser announced it;
     // a change from outside comes unannounced.
-    const beforeChange = fields.map(() => null);
+    const beforeChange = ids.map(() => null);
 
     const encoder = new TextEncoder();
     const decoder = new TextDecoder();
@@ -185,7 +192,17 @@
     function start() {
         if (core !== null)
             return;
-        core = createCalculator();
+        fields = ids.map((id) => document.getElementById(id));
+        statusLine = document.getElementById("StatusBar1");
+        announcer = document.getElementById("Announcer");
+        const module = compiled ?? new WebAssembly.Module(code);
+        core = createCalculator({
+            instantiateWasm(imports, receive) {
+                const instance = new WebAssembly.Instance(module, imports);
+                receive(instance, module);
+                return instance.exports;
+            },
+        });
         // Anything that changed the texts before, without an event, is an
         // edit like any later one.
         shown.forEach((_, i) => { shown[i] = text(i); });
@@ -196,12 +213,15 @@
         return (event) => {
             start();
             catchUp(i);
-            handler(event);
+            handler(event, fields[i]);
         };
     }
 
-    fields.forEach((input, i) => {
-        input.addEventListener("keydown", whenReady(i, (event) => {
+    // Each field's handlers, heard at the document before anything else,
+    // also an event that does not bubble, as a script may send.
+    const handlers = ids.map((_, i) => {
+        const on = {};
+        on.keydown = whenReady(i, (event, input) => {
             // The browser's undo is the document's, across fields.
             if (!(event.ctrlKey || event.metaKey) || event.altKey)
                 return;
@@ -210,8 +230,8 @@
                 event.preventDefault();
                 undoOrRedo(i, key === "y" || event.shiftKey);
             }
-        }));
-        input.addEventListener("beforeinput", whenReady(i, (event) => {
+        });
+        on.beforeinput = whenReady(i, (event, input) => {
             if (event.inputType === "historyUndo" || event.inputType === "historyRedo") {
                 // From a menu; the keys are taken above.
                 event.preventDefault();
@@ -230,19 +250,19 @@
             } else if (!event.isComposing) {
                 beforeChange[i] = snapshot(i);
             }
-        }));
+        });
         // The browser would join the clipboard's lines into one. As in the
         // window, a clipboard without text (an image, say) pastes nothing,
         // while an empty text still replaces the selection.
-        input.addEventListener("paste", whenReady(i, (event) => {
+        on.paste = whenReady(i, (event, input) => {
             event.preventDefault();
             if (event.clipboardData.types.includes("text/plain"))
                 insert(i, pasted(i, event.clipboardData.getData("text/plain"), withoutSelection(input)));
-        }));
-        input.addEventListener("compositionstart", whenReady(i, () => {
+        });
+        on.compositionstart = whenReady(i, (_, input) => {
             beforeChange[i] = snapshot(i);
-        }));
-        input.addEventListener("input", whenReady(i, (event) => {
+        });
+        on.input = whenReady(i, (event, input) => {
             const kind = event.inputType ?? "";
             // An input method's text counts once it is committed, below;
             // Firefox reports the commit once more after it.
@@ -262,16 +282,17 @@
             if (kind.startsWith("delete") && input.value === shown[i])
                 return;
             userEditedAfter(i, kind === "insertText");
-        }));
-        input.addEventListener("compositionend", whenReady(i, (event) => {
+        });
+        on.compositionend = whenReady(i, (event, input) => {
             // A composition given up leaves the text as it was: no edit.
             if (event.data === "" && input.value === shown[i])
                 return;
             userEditedAfter(i, false);
-        }));
+        });
+        return on;
     });
 
-    button.addEventListener("click", whenReady(-1, () => {
+    const calculateClicked = whenReady(-1, () => {
         clearTimeout(pause);
         const before = status();
         call("calc_calculate", false);
@@ -281,10 +302,24 @@
         const after = status();
         if (after === "" || after === before)
             announce(call("calc_result_announcement", true));
-    }));
+    });
 
-    // Set here rather than by autofocus, which the browser applies only at
-    // its next frame, after a quick user or tool may have moved the focus.
-    button.focus();
+    for (const type of ["keydown", "beforeinput", "paste", "compositionstart", "input", "compositionend", "click"]) {
+        document.addEventListener(type, (event) => {
+            const i = ids.indexOf(event.target.id);
+            if (i !== -1)
+                handlers[i][type]?.(event);
+            else if (type === "click" && event.target.id === "Button1")
+                calculateClicked(event);
+        }, true);
+    }
+
+    // The focus starts on Calculate, as in the window, unless a quick user
+    // or tool has already put it elsewhere; set here rather than by
+    // autofocus, which the browser applies only at its next frame.
+    document.addEventListener("DOMContentLoaded", () => {
+        if (document.activeElement === document.body)
+            document.getElementById("Button1").focus();
+    });
     requestAnimationFrame(() => setTimeout(whenReady(-1, () => {})));
 }

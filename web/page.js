@@ -20,14 +20,10 @@
     let statusLine;
     let announcer;
 
-    // The start texts are in the HTML, so the first frame needs no script.
-    // The calculator's code is compiled beside the page as it shows, and
-    // the calculator started once that frame is out, or as soon as an event
-    // needs it, whichever comes first, compiling the code then if it is not
-    // yet: so no edit waits for a frame and none is lost.
-    const code = Uint8Array.from(atob(document.getElementById("CoreCode").textContent), (c) => c.charCodeAt(0));
-    let compiled = null;
-    WebAssembly.compile(code).then((module) => { compiled = module; }, () => {});
+    // The start texts are in the HTML, so the first frame needs no script;
+    // the calculator is started once that frame is out, or as soon as an
+    // event needs it, whichever comes first, so no edit waits for a frame
+    // and none is lost.
     let core = null;
     // What each field showed before the change being handled.
     const shown = ids.map(() => "");
@@ -195,7 +191,11 @@
         fields = ids.map((id) => document.getElementById(id));
         statusLine = document.getElementById("StatusBar1");
         announcer = document.getElementById("Announcer");
-        const module = compiled ?? new WebAssembly.Module(code);
+        const base64 = atob(document.getElementById("CoreCode").textContent);
+        const code = new Uint8Array(base64.length);
+        for (let i = 0; i < base64.length; ++i)
+            code[i] = base64.charCodeAt(i);
+        const module = new WebAssembly.Module(code);
         core = createCalculator({
             instantiateWasm(imports, receive) {
                 const instance = new WebAssembly.Instance(module, imports);

@@ -289,6 +289,11 @@
                 return;
             userEditedAfter(i, false);
         });
+        // A script that sets the text may say so with a change event alone.
+        on.change = whenReady(i, (_, input) => {
+            if (input.value !== shown[i])
+                userEditedAfter(i, false);
+        });
         return on;
     });
 
@@ -304,7 +309,8 @@
             announce(call("calc_result_announcement", true));
     });
 
-    for (const type of ["keydown", "beforeinput", "paste", "compositionstart", "input", "compositionend", "click"]) {
+    for (const type of ["keydown", "beforeinput", "paste", "compositionstart", "input", "compositionend", "change",
+        "click"]) {
         document.addEventListener(type, (event) => {
             const i = ids.indexOf(event.target.id);
             if (i !== -1)

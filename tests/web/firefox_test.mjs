@@ -106,9 +106,9 @@ async function runStep(page, step) {
             const input = document.getElementById(`Edit${field}`);
             input.value = text;
             if (kind !== null)
-                input.dispatchEvent(kind === "" ? new Event("input", { bubbles: true })
+                input.dispatchEvent(kind === "" || kind === "change" ? new Event(kind || "input", { bubbles: true })
                     : new InputEvent("input", { bubbles: true, inputType: kind }));
-        }, step.field, step.set, step.inputType);
+        }, step.field, step.set, step.event);
         return;
     }
     await page.evaluate((field) => {

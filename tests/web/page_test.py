@@ -251,9 +251,10 @@ class Behaviours(PageTest):
             self.d.execute_script(
                 "const [field, text, kind] = arguments; const e = document.getElementById('Edit' + field);"
                 "e.value = text;"
-                "if (kind !== null) e.dispatchEvent(kind === '' ? new Event('input', {bubbles: true})"
+                "if (kind !== null) e.dispatchEvent(kind === '' || kind === 'change'"
+                " ? new Event(kind || 'input', {bubbles: true})"
                 " : new InputEvent('input', {bubbles: true, inputType: kind}));",
-                step["field"], step["set"], step["inputType"])
+                step["field"], step["set"], step["event"])
             return
         self.select(step["field"])
         if "paste" in step:

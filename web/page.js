@@ -233,9 +233,12 @@
         });
         on.beforeinput = whenReady(i, (event, input) => {
             if (event.inputType === "historyUndo" || event.inputType === "historyRedo") {
-                // From a menu; the keys are taken above.
+                // From a menu; the keys are taken above. The browser also
+                // sends it to the field it last edited while another
+                // element has the focus, where undo is no field's.
                 event.preventDefault();
-                undoOrRedo(i, event.inputType === "historyRedo");
+                if (document.activeElement === input)
+                    undoOrRedo(i, event.inputType === "historyRedo");
             } else if (event.inputType === "insertFromDrop") {
                 // The browser has put the caret where the text is dropped.
                 // An input gets the text as data, other elements as a
@@ -272,7 +275,8 @@
                 // An engine that would not let its own undo be cancelled:
                 // the field takes its own instead.
                 input.value = shown[i];
-                undoOrRedo(i, kind === "historyRedo");
+                if (document.activeElement === input)
+                    undoOrRedo(i, kind === "historyRedo");
                 return;
             }
             // A deletion that left the text as it was deleted nothing, as

@@ -111,6 +111,11 @@ async function runStep(page, step) {
         }, step.field, step.set, step.event);
         return;
     }
+    if (!("field" in step)) {
+        await page.focus("#Button1");
+        await chord(page, "z", "Control");
+        return;
+    }
     await page.evaluate((field) => {
         const input = document.getElementById(`Edit${field}`);
         input.focus();

@@ -256,6 +256,10 @@ class Behaviours(PageTest):
                 " : new InputEvent('input', {bubbles: true, inputType: kind}));",
                 step["field"], step["set"], step["event"])
             return
+        if "field" not in step:
+            self.d.execute_script("document.getElementById('Button1').focus()")
+            self.chord("z", Keys.CONTROL)
+            return
         self.select(step["field"])
         if "paste" in step:
             self.paste(step["paste"])

@@ -23,7 +23,15 @@
     // The start texts are in the HTML, so the first frame needs no script;
     // the calculator is started once that frame is out, or as soon as an
     // event needs it, whichever comes first, so no edit waits for a frame
-    // and none is lost.
+    // and none is lost. An engine that decodes base64 itself has the code
+    // compiled beside the first frame, away from the page's thread; the
+    // calculator compiles it at start if that is not done yet.
+    let code = null;
+    let compiled = null;
+    if (Uint8Array.fromBase64 !== undefined) {
+        code = Uint8Array.fromBase64(document.getElementById("CoreCode").textContent);
+        WebAssembly.compile(code).then((module) => { compiled = module; }, () => {});
+    }
     let core = null;
     // What each field showed before the change being handled.
     const shown = ids.map(() => "");
@@ -191,11 +199,13 @@
         fields = ids.map((id) => document.getElementById(id));
         statusLine = document.getElementById("StatusBar1");
         announcer = document.getElementById("Announcer");
-        const base64 = atob(document.getElementById("CoreCode").textContent);
-        const code = new Uint8Array(base64.length);
-        for (let i = 0; i < base64.length; ++i)
-            code[i] = base64.charCodeAt(i);
-        const module = new WebAssembly.Module(code);
+        if (code === null) {
+            const base64 = atob(document.getElementById("CoreCode").textContent);
+            code = new Uint8Array(base64.length);
+            for (let i = 0; i < base64.length; ++i)
+                code[i] = base64.charCodeAt(i);
+        }
+        const module = compiled ?? new WebAssembly.Module(code);
         core = createCalculator({
             instantiateWasm(imports, receive) {
                 const instance = new WebAssembly.Instance(module, imports);

@@ -49,6 +49,32 @@ def keys_of(text):
     return "".join({"\b": Keys.BACKSPACE, "\x7f": Keys.DELETE}.get(c, c) for c in text)
 
 
+# The page's first script in the copy WebKit's tests open: whatever reaches
+# the console, and any error no one caught.
+CONSOLE_WATCH = """<script>
+window.calcTestConsole = [];
+for (const kind of ["log", "info", "warn", "error", "debug"]) {
+    const original = console[kind];
+    console[kind] = (...args) => { calcTestConsole.push(kind + ": " + args.join(" ")); original.apply(console, args); };
+}
+addEventListener("error", (event) => calcTestConsole.push("error: " + event.message));
+addEventListener("unhandledrejection", (event) => calcTestConsole.push("rejection: " + event.reason));
+</script>
+"""
+
+
+def watched_url():
+    """A copy of the page beside it that records its console."""
+    with open(PAGE, encoding="utf-8") as file:
+        html = file.read()
+    marker = '<meta charset="utf-8">\n'
+    assert marker in html
+    path = os.path.join(os.path.dirname(os.path.abspath(PAGE)), "watched-page.html")
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(html.replace(marker, marker + CONSOLE_WATCH, 1))
+    return "file://" + path
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -135,13 +161,17 @@ class PageTest(unittest.TestCase):
         self.check_quiet()
 
     def open(self):
-        self.d.get(URL)
+        if ENGINE == "webkit":
+            self.check_quiet()
+        self.d.get(watched_url() if ENGINE == "webkit" else URL)
         self.assertEqual(self.texts(), START)
 
     def check_quiet(self):
         """No console message of any kind, and no request from the page but
-        the page itself. (WebKit's driver shows neither.)"""
+        the page itself. (WebKit's driver shows no console and no requests:
+        there the page's copy records what reaches its console.)"""
         if ENGINE == "webkit":
+            self.assertEqual(self.d.execute_script("return window.calcTestConsole ?? []"), [])
             return
         self.assertEqual([entry["message"] for entry in self.d.get_log("browser")], [])
         for entry in self.d.get_log("performance"):

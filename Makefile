@@ -41,13 +41,14 @@ windows-test: windows
 	ctest --preset app-windows
 
 # The calculator as one web page that works offline:
-# build/web/orvelin-rating-calc.html.
+# build/web/orvelin-rating-calc.html, and as a site to put on a static host,
+# installable as an app: build/web/site.
 web:
 	tools/install-deps web
 	cmake --preset app-web
 	cmake --build --preset app-web
 
-# The page's tests, in Debian's chromium.
+# The page's tests, in Debian's chromium, WebKitGTK and Firefox ESR.
 web-test: web
 	tools/install-deps web-test
 	ctest --preset app-web

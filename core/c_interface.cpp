@@ -32,9 +32,9 @@ calc::CalcField* FieldAt(int field)
     return field >= 0 && field < 5 ? fields[field] : nullptr;
 }
 
-std::string_view View(const char* text)
+std::string_view View(const char* text, std::size_t length)
 {
-    return text != nullptr ? std::string_view(text) : std::string_view();
+    return text != nullptr ? std::string_view(text, length) : std::string_view();
 }
 
 const char* Return(std::string_view text)
@@ -57,15 +57,20 @@ const char* calc_status(void)
     return Return(TheInterface().state.StatusLine);
 }
 
-const char* calc_edit(int field, const char* text)
+std::size_t calc_returned_length(void)
+{
+    return TheInterface().returned.size();
+}
+
+const char* calc_edit(int field, const char* text, std::size_t length)
 {
     Interface& interface = TheInterface();
     calc::CalcField* edit = FieldAt(field);
     if (edit == nullptr)
         return Return({});
     const std::string due
-        = interface.unannounced.add(interface.state, static_cast<std::size_t>(field), View(text));
-    calc::TypeInto(*edit, View(text));
+        = interface.unannounced.add(interface.state, static_cast<std::size_t>(field), View(text, length));
+    calc::TypeInto(*edit, View(text, length));
     return Return(due);
 }
 
@@ -77,27 +82,32 @@ void calc_calculate(void)
     interface.state.Button1Click();
 }
 
-int calc_edit_fits(int field, const char* before, const char* after)
+int calc_edit_fits(
+    int field, const char* before, std::size_t beforeLength, const char* after, std::size_t afterLength)
 {
     const calc::CalcField* edit = FieldAt(field);
     return edit != nullptr
-        && calc::UserEditFits(
-            calc::CharacterCount(View(before)), calc::CharacterCount(View(after)), edit->maxLength());
+        && calc::UserEditFits(calc::CharacterCount(View(before, beforeLength)),
+            calc::CharacterCount(View(after, afterLength)), edit->maxLength());
 }
 
-const char* calc_pasted(int field, const char* clipboard, const char* kept)
+const char* calc_pasted(
+    int field, const char* clipboard, std::size_t clipboardLength, const char* kept, std::size_t keptLength)
 {
     const calc::CalcField* edit = FieldAt(field);
     if (edit == nullptr)
         return Return({});
-    return Return(calc::PastedText(View(clipboard), calc::CharacterCount(View(kept)), edit->maxLength()));
+    return Return(calc::PastedText(
+        View(clipboard, clipboardLength), calc::CharacterCount(View(kept, keptLength)), edit->maxLength()));
 }
 
-const char* calc_fitted(int field, const char* before, const char* after)
+const char* calc_fitted(
+    int field, const char* before, std::size_t beforeLength, const char* after, std::size_t afterLength)
 {
     const calc::CalcField* edit = FieldAt(field);
-    return Return(
-        edit != nullptr ? calc::FittedEdit(View(before), View(after), edit->maxLength()) : std::string());
+    return Return(edit != nullptr
+            ? calc::FittedEdit(View(before, beforeLength), View(after, afterLength), edit->maxLength())
+            : std::string());
 }
 
 int calc_announce_pause_ms(void)

@@ -1,10 +1,15 @@
 // The calculator for front ends that cannot call C++, such as the web page,
 // which reaches it through WebAssembly. There is one calculator, created on
 // first use. Fields are numbered 0 to 4: Month, Week, Day, Days, Map Rating.
-// Texts are UTF-8 and end in NUL; a text returned stays valid until the next
-// call. A field number out of range is taken as no field: its text is empty
-// and nothing is done to it.
+// Texts are UTF-8 and passed with their length in bytes, both ways, so that a
+// NUL in a field's text reaches the calculator as any other character does
+// (the window passes it on too). A text returned ends in a NUL of its own as
+// well, and stays valid until the next call, which calc_returned_length
+// does not count as. A field number out of range is taken as no field: its
+// text is empty and nothing is done to it.
 #pragma once
+
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -14,11 +19,14 @@ extern "C" {
 const char* calc_text(int field);
 const char* calc_status(void);
 
+// The length in bytes of the text the last call returned.
+size_t calc_returned_length(void);
+
 // A user's edit that left `text` in the field: the calculator reads it and
 // rewrites whatever its rules say, this field included. Returns what is due
 // for a screen reader now of earlier edits of another field, or empty; the
 // rest waits for calc_edit_announcement.
-const char* calc_edit(int field, const char* text);
+const char* calc_edit(int field, const char* text, size_t length);
 
 // A press of Calculate. Edits not yet announced are forgotten: the result
 // speaks for the fields as they now are.
@@ -26,16 +34,18 @@ void calc_calculate(void);
 
 // Non-zero when a user's change of the field from `before` to `after` keeps
 // its length limit.
-int calc_edit_fits(int field, const char* before, const char* after);
+int calc_edit_fits(int field, const char* before, size_t beforeLength, const char* after, size_t afterLength);
 
 // What a paste of `clipboard` inserts in place of the selection, when the
 // text `kept` stays around it.
-const char* calc_pasted(int field, const char* clipboard, const char* kept);
+const char* calc_pasted(
+    int field, const char* clipboard, size_t clipboardLength, const char* kept, size_t keptLength);
 
 // What the field keeps of a change from `before` to `after` that reached it
 // already made, as an input method's commit: the change itself when it keeps
 // the length limit, else what it inserts cut as a paste is.
-const char* calc_fitted(int field, const char* before, const char* after);
+const char* calc_fitted(
+    int field, const char* before, size_t beforeLength, const char* after, size_t afterLength);
 
 // How long to wait after a user's edit, in milliseconds, before asking for
 // its announcement: quick edits are announced once.

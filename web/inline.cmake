@@ -1,11 +1,16 @@
 # Puts the page's style sheet and scripts into its HTML, in place of the
-# lines that refer to them, so that the page is one file.
+# lines that refer to them, so that the page is one file. The WebAssembly
+# goes in as base64, in an element of its own that the browser does not run
+# as a script, so that reading the page costs no script parsing for it.
 file(READ ${TEMPLATE} page)
 file(READ ${STYLE} style)
 file(READ ${CORE} core)
 file(READ ${SCRIPT} script)
+execute_process(COMMAND base64 -w 0 ${WASM} OUTPUT_VARIABLE wasm COMMAND_ERROR_IS_FATAL ANY)
+set(wasm_reference "<script id=\"CoreCode\" type=\"application/octet-stream\" src=\"calc_page_core.wasm\"></script>")
 foreach(reference IN ITEMS
     "<link rel=\"stylesheet\" href=\"page.css\">"
+    "${wasm_reference}"
     "<script src=\"calc_page_core.js\"></script>"
     "<script src=\"page.js\"></script>")
   string(FIND "${page}" "${reference}" at)
@@ -14,6 +19,7 @@ foreach(reference IN ITEMS
   endif()
 endforeach()
 string(REPLACE "<link rel=\"stylesheet\" href=\"page.css\">" "<style>\n${style}</style>" page "${page}")
+string(REPLACE "${wasm_reference}" "<script id=\"CoreCode\" type=\"application/octet-stream\">${wasm}</script>" page "${page}")
 string(REPLACE "<script src=\"calc_page_core.js\"></script>" "<script>\n${core}</script>" page "${page}")
 string(REPLACE "<script src=\"page.js\"></script>" "<script>\n${script}</script>" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

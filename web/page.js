@@ -4,30 +4,77 @@
 // everything else, the fields' length limits included.
 //
 // Every change of a field's text that the calculator did not write is a
-// user edit and reaches the calculator once, whatever made it. Typed text
-// goes in whole or not at all; a paste or a drop inserts what the calculator
-// keeps of it, and so does an input method's commit. Any other change that
-// arrives already made (autofill, an assistive tool) and breaks the limit is
-// taken back.
+// user edit and reaches the calculator once, whatever made it, as in the
+// window. Typed text goes in whole or not at all; a paste or a drop inserts
+// what the calculator keeps of it. Any other change, one that arrives
+// already made (an input method's commit, autofill, a password manager, an
+// assistive tool, a script), is cut as a paste is. Undo and redo are each
+// field's own and return to texts the field held, so they are taken whole.
 
 {
-    const core = createCalculator();
-    const text = core.cwrap("calc_text", "string", ["number"]);
-    const status = core.cwrap("calc_status", "string", []);
-    const edit = core.cwrap("calc_edit", "string", ["number", "string"]);
-    const calculate = core.cwrap("calc_calculate", null, []);
-    const fits = core.cwrap("calc_edit_fits", "number", ["number", "string", "string"]);
-    const pasted = core.cwrap("calc_pasted", "string", ["number", "string", "string"]);
-    const fitted = core.cwrap("calc_fitted", "string", ["number", "string", "string"]);
-    const editAnnouncement = core.cwrap("calc_edit_announcement", "string", []);
-    const resultAnnouncement = core.cwrap("calc_result_announcement", "string", []);
+    // The script runs in the document's head, so that it hears every event
+    // from the start, and finds the page's elements once the first event
+    // or the first frame has come.
+    const ids = ["Edit1", "Edit2", "Edit3", "Edit4", "Edit5"];
+    let fields;
+    let statusLine;
+    let announcer;
 
-    const fields = [1, 2, 3, 4, 5].map((n) => document.getElementById(`Edit${n}`));
-    const button = document.getElementById("Button1");
-    const statusLine = document.getElementById("StatusBar1");
-    const announcer = document.getElementById("Announcer");
+    // The start texts are in the HTML, so the first frame needs no script;
+    // the calculator is started once that frame is out, or as soon as an
+    // event needs it, whichever comes first, so no edit waits for a frame
+    // and none is lost. An engine that decodes base64 itself has the code
+    // compiled beside the first frame, away from the page's thread; the
+    // calculator compiles it at start if that is not done yet.
+    let code = null;
+    let compiled = null;
+    if (Uint8Array.fromBase64 !== undefined) {
+        code = Uint8Array.fromBase64(document.getElementById("CoreCode").textContent);
+        WebAssembly.compile(code).then((module) => { compiled = module; }, () => {});
+    }
+    let core = null;
     // What each field showed before the change being handled.
-    const shown = fields.map(() => "");
+    const shown = ids.map(() => "");
+    // Each field's own undo and redo: the states it returns to.
+    const histories = ids.map(() => ({ undo: [], redo: [], typing: false }));
+    // The state before the change under way, as the browser announced it;
+    // a change from outside comes unannounced.
+    const beforeChange = ids.map(() => null);
+
+    const encoder = new TextEncoder();
+    const decoder = new TextDecoder();
+
+    // Calls the calculator's C function `name`; texts go with their lengths
+    // in bytes, so that a NUL is a character like any other, and a text
+    // returned is read whole.
+    function call(name, returnsText, ...args) {
+        const allocated = [];
+        const numbers = [];
+        for (const arg of args) {
+            if (typeof arg !== "string") {
+                numbers.push(arg);
+                continue;
+            }
+            const bytes = encoder.encode(arg);
+            const at = core._malloc(Math.max(1, bytes.length));
+            allocated.push(at);
+            core.HEAPU8.set(bytes, at);
+            numbers.push(at, bytes.length);
+        }
+        const result = core[`_${name}`](...numbers);
+        const returned = returnsText
+            ? decoder.decode(core.HEAPU8.subarray(result, result + core._calc_returned_length()))
+            : result;
+        allocated.forEach((at) => core._free(at));
+        return returned;
+    }
+
+    const text = (i) => call("calc_text", true, i);
+    const status = () => call("calc_status", true);
+    const edit = (i, value) => call("calc_edit", true, i, value);
+    const fits = (i, before, after) => call("calc_edit_fits", false, i, before, after) !== 0;
+    const pasted = (i, clipboard, kept) => call("calc_pasted", true, i, clipboard, kept);
+    const fitted = (i, before, after) => call("calc_fitted", true, i, before, after);
 
     // A live region speaks only a change of its text, so a repeated
     // announcement differs from the last by a trailing no-break space.
@@ -41,7 +88,6 @@
 
     // Quick typing is announced once, when the user pauses, as in the
     // window; the calculator keeps what is yet to be announced.
-    const announcePauseMs = core.cwrap("calc_announce_pause_ms", "number", [])();
     let pause;
 
     function setText(input, value, caret) {
@@ -51,7 +97,8 @@
     }
 
     // In the field being edited the caret keeps its distance from the end
-    // of the text; elsewhere it keeps its place.
+    // of the text; elsewhere it keeps its place. A text the calculator
+    // writes ends the field's undo history, as in the window.
     function showState(editing) {
         fields.forEach((input, i) => {
             const value = text(i);
@@ -60,100 +107,251 @@
                     ? value.length - (input.value.length - input.selectionEnd)
                     : input.selectionStart;
                 setText(input, value, caret);
+                Object.assign(histories[i], { undo: [], redo: [], typing: false });
             }
             shown[i] = value;
         });
         statusLine.textContent = status();
     }
 
-    function userEdited(i, undoing) {
-        const input = fields[i];
-        const typed = input.value;
-        if (!undoing && !fits(i, shown[i], typed)) {
-            setText(input, shown[i], input.selectionStart);
-            return;
-        }
-        clearTimeout(pause);
-        announce(edit(i, typed));
-        showState(input);
-        pause = setTimeout(() => announce(editAnnouncement()), announcePauseMs);
+    // The field's state as undo returns to it.
+    function snapshot(i, start = fields[i].selectionStart, end = fields[i].selectionEnd) {
+        return { value: shown[i], start, end };
     }
 
-    // Inserts text in place of the selection as the user's own edit, so that
-    // it can be undone, and reaches the calculator through "input".
-    function insert(input, inserted) {
-        if (inserted !== "" || input.selectionStart !== input.selectionEnd)
-            document.execCommand("insertText", false, inserted);
+    // Hands the calculator the text the field now holds, a user's edit.
+    function userEdited(i, undone) {
+        const input = fields[i];
+        if (!undone) {
+            // Whatever the change, it is cut as a paste is if it breaks the
+            // limit: what the page's own handling let through already fits.
+            const kept = fitted(i, shown[i], input.value);
+            if (kept !== input.value)
+                setText(input, kept, kept.length - (input.value.length - input.selectionEnd));
+        }
+        clearTimeout(pause);
+        announce(edit(i, input.value));
+        showState(input);
+        pause = setTimeout(() => {
+            pause = undefined;
+            announce(call("calc_edit_announcement", true));
+        }, call("calc_announce_pause_ms", false));
+    }
+
+    // A change of a field's text that no event told of, as by a script that
+    // sets a value and says nothing, is that field's edit too, taken before
+    // the event that reveals it. The field the event is about has its own
+    // change under way.
+    function catchUp(except) {
+        fields.forEach((input, j) => {
+            if (j !== except && input.value !== shown[j])
+                userEditedAfter(j, false);
+        });
+    }
+
+    // Keeps the state before a user's edit for undo. A run of typing is
+    // undone at once.
+    function record(i, before, typing) {
+        const history = histories[i];
+        if (!(typing && history.typing))
+            history.undo.push(before);
+        history.redo = [];
+        history.typing = typing;
+    }
+
+    // An edit the browser made, from the state it announced or, for a
+    // change from outside, from the text as it was with the caret at its end.
+    function userEditedAfter(i, typing) {
+        record(i, beforeChange[i] ?? snapshot(i, shown[i].length, shown[i].length), typing);
+        beforeChange[i] = null;
+        userEdited(i, false);
+    }
+
+    function undoOrRedo(i, redo) {
+        const history = histories[i];
+        const [from, to] = redo ? [history.redo, history.undo] : [history.undo, history.redo];
+        const state = from.pop();
+        history.typing = false;
+        if (state === undefined)
+            return;
+        to.push(snapshot(i));
+        fields[i].value = state.value;
+        fields[i].setSelectionRange(state.start, state.end);
+        userEdited(i, true);
+    }
+
+    // Puts a text in place of the selection as the user's own edit.
+    function insert(i, inserted) {
+        const input = fields[i];
+        const { selectionStart: start, selectionEnd: end } = input;
+        if (inserted === "" && start === end)
+            return;
+        record(i, snapshot(i), false);
+        setText(input, input.value.slice(0, start) + inserted + input.value.slice(end), start + inserted.length);
+        userEdited(i, false);
     }
 
     function withoutSelection(input) {
         return input.value.slice(0, input.selectionStart) + input.value.slice(input.selectionEnd);
     }
 
-    fields.forEach((input, i) => {
-        input.addEventListener("beforeinput", (event) => {
-            if (event.inputType === "insertText" && event.data !== null && event.cancelable) {
-                const after = input.value.slice(0, input.selectionStart) + event.data
-                    + input.value.slice(input.selectionEnd);
-                if (!fits(i, input.value, after))
-                    event.preventDefault();
+    function start() {
+        if (core !== null)
+            return;
+        fields = ids.map((id) => document.getElementById(id));
+        statusLine = document.getElementById("StatusBar1");
+        announcer = document.getElementById("Announcer");
+        if (code === null) {
+            const base64 = atob(document.getElementById("CoreCode").textContent);
+            code = new Uint8Array(base64.length);
+            for (let i = 0; i < base64.length; ++i)
+                code[i] = base64.charCodeAt(i);
+        }
+        const module = compiled ?? new WebAssembly.Module(code);
+        core = createCalculator({
+            instantiateWasm(imports, receive) {
+                const instance = new WebAssembly.Instance(module, imports);
+                receive(instance, module);
+                return instance.exports;
+            },
+        });
+        // Anything that changed the texts before, without an event, is an
+        // edit like any later one.
+        shown.forEach((_, i) => { shown[i] = text(i); });
+    }
+
+    // Every handler needs the calculator, ready or not yet.
+    function whenReady(i, handler) {
+        return (event) => {
+            start();
+            catchUp(i);
+            handler(event, fields[i]);
+        };
+    }
+
+    // Each field's handlers, heard at the document before anything else,
+    // also an event that does not bubble, as a script may send.
+    const handlers = ids.map((_, i) => {
+        const on = {};
+        on.keydown = whenReady(i, (event, input) => {
+            // The browser's undo is the document's, across fields.
+            if (!(event.ctrlKey || event.metaKey) || event.altKey)
+                return;
+            const key = event.key.toLowerCase();
+            if (key === "z" || key === "y") {
+                event.preventDefault();
+                undoOrRedo(i, key === "y" || event.shiftKey);
+            }
+        });
+        on.beforeinput = whenReady(i, (event, input) => {
+            if (event.inputType === "historyUndo" || event.inputType === "historyRedo") {
+                // From a menu; the keys are taken above. The browser also
+                // sends it to the field it last edited while another
+                // element has the focus, where undo is no field's.
+                event.preventDefault();
+                if (document.activeElement === input)
+                    undoOrRedo(i, event.inputType === "historyRedo");
             } else if (event.inputType === "insertFromDrop") {
                 // The browser has put the caret where the text is dropped.
                 // An input gets the text as data, other elements as a
                 // data transfer.
                 const dropped = event.dataTransfer !== null ? event.dataTransfer.getData("text/plain") : event.data;
                 event.preventDefault();
-                insert(input, pasted(i, dropped ?? "", withoutSelection(input)));
+                insert(i, pasted(i, dropped ?? "", withoutSelection(input)));
+            } else if (event.inputType === "insertText" && event.data !== null && event.cancelable
+                && !fits(i, input.value, input.value.slice(0, input.selectionStart) + event.data
+                    + input.value.slice(input.selectionEnd))) {
+                event.preventDefault();
+            } else if (!event.isComposing) {
+                beforeChange[i] = snapshot(i);
             }
         });
         // The browser would join the clipboard's lines into one. As in the
         // window, a clipboard without text (an image, say) pastes nothing,
         // while an empty text still replaces the selection.
-        input.addEventListener("paste", (event) => {
+        on.paste = whenReady(i, (event, input) => {
             event.preventDefault();
             if (event.clipboardData.types.includes("text/plain"))
-                insert(input, pasted(i, event.clipboardData.getData("text/plain"), withoutSelection(input)));
+                insert(i, pasted(i, event.clipboardData.getData("text/plain"), withoutSelection(input)));
         });
-        input.addEventListener("input", (event) => {
-            // An input method's text counts once it is committed. A deletion
-            // that left the text as it was deleted nothing, as Backspace at
-            // the start of a field, which Chromium may still report: no
-            // edit, as in a native edit. (Anything inserted, even the same
-            // text again, is one.)
-            if (event.isComposing || (event.inputType.startsWith("delete") && input.value === shown[i]))
+        on.compositionstart = whenReady(i, (_, input) => {
+            beforeChange[i] = snapshot(i);
+        });
+        on.input = whenReady(i, (event, input) => {
+            const kind = event.inputType ?? "";
+            // An input method's text counts once it is committed, below;
+            // Firefox reports the commit once more after it.
+            if (event.isComposing || (kind === "insertCompositionText" && input.value === shown[i]))
                 return;
-            userEdited(i, event.inputType === "historyUndo" || event.inputType === "historyRedo");
+            if (kind === "historyUndo" || kind === "historyRedo") {
+                // An engine that would not let its own undo be cancelled:
+                // the field takes its own instead.
+                input.value = shown[i];
+                if (document.activeElement === input)
+                    undoOrRedo(i, kind === "historyRedo");
+                return;
+            }
+            // A deletion that left the text as it was deleted nothing, as
+            // Backspace at the start of a field, which Chromium may still
+            // report: no edit, as in a native edit. (Anything inserted, even
+            // the same text again, is one.)
+            if (kind.startsWith("delete") && input.value === shown[i])
+                return;
+            userEditedAfter(i, kind === "insertText");
         });
-        input.addEventListener("compositionend", (event) => {
-            const before = shown[i];
-            const after = input.value;
+        on.compositionend = whenReady(i, (event, input) => {
             // A composition given up leaves the text as it was: no edit.
-            if (event.data === "" && after === before)
+            if (event.data === "" && input.value === shown[i])
                 return;
-            // The commit, found between what the field kept before and after
-            // it, is cut to the room that is left, as a paste is; the caret
-            // stays after it.
-            const kept = fitted(i, before, after);
-            if (kept !== after)
-                setText(input, kept, kept.length - (after.length - input.selectionEnd));
-            userEdited(i, false);
+            userEditedAfter(i, false);
         });
+        // A script that sets the text may say so with a change event alone.
+        on.change = whenReady(i, (_, input) => {
+            if (input.value !== shown[i])
+                userEditedAfter(i, false);
+        });
+        return on;
     });
 
-    button.addEventListener("click", () => {
+    // Every result is announced, as in the window, after what Calculate
+    // rewrote: the status line is no live region, which would say a new
+    // result a second time, and never the same result again.
+    const calculateClicked = whenReady(-1, () => {
         clearTimeout(pause);
-        const before = status();
-        calculate();
+        pause = undefined;
+        call("calc_calculate", false);
         showState(null);
-        // The status line is a live region, which speaks a new result; the
-        // same result again, or none, is announced.
-        const after = status();
-        if (after === "" || after === before)
-            announce(resultAnnouncement());
+        announce(call("calc_result_announcement", true));
     });
 
-    showState(null);
-    // Set here rather than by autofocus, which the browser applies only at
-    // its next frame, after a quick user or tool may have moved the focus.
-    button.focus();
+    // The focus leaving a field before the pause says at once what its
+    // edits came to, but for the field the focus reaches, which the screen
+    // reader reads itself.
+    document.addEventListener("focusin", (event) => {
+        if (pause === undefined || core === null)
+            return;
+        clearTimeout(pause);
+        pause = undefined;
+        announce(call("calc_focus", true, ids.indexOf(event.target.id)));
+    }, true);
+
+    for (const type of ["keydown", "beforeinput", "paste", "compositionstart", "input", "compositionend", "change",
+        "click"]) {
+        document.addEventListener(type, (event) => {
+            const i = ids.indexOf(event.target.id);
+            if (i !== -1)
+                handlers[i][type]?.(event);
+            else if (type === "click" && event.target.id === "Button1")
+                calculateClicked(event);
+        }, true);
+    }
+
+    // The focus starts on Calculate, as in the window, unless a quick user
+    // or tool has already put it elsewhere; set here rather than by
+    // autofocus, which the browser applies only at its next frame.
+    document.addEventListener("DOMContentLoaded", () => {
+        if (document.activeElement === document.body)
+            document.getElementById("Button1").focus();
+    });
+    requestAnimationFrame(() => setTimeout(whenReady(-1, () => {})));
 }

@@ -2,42 +2,71 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/c_interface.h"
 
 namespace {
 
+using namespace std::string_literals;
+
+// A text the interface returned, with every byte it counts.
+std::string Returned(const char* text)
+{
+    return { text, calc_returned_length() };
+}
+
 std::array<std::string, 5> Texts()
 {
     std::array<std::string, 5> texts;
     for (int i = 0; i < 5; ++i)
-        texts[static_cast<std::size_t>(i)] = calc_text(i);
+        texts[static_cast<std::size_t>(i)] = Returned(calc_text(i));
     return texts;
+}
+
+std::string Edit(int field, std::string_view text)
+{
+    return Returned(calc_edit(field, text.data(), text.size()));
+}
+
+bool Fits(int field, std::string_view before, std::string_view after)
+{
+    return calc_edit_fits(field, before.data(), before.size(), after.data(), after.size()) != 0;
+}
+
+std::string Pasted(int field, std::string_view clipboard, std::string_view kept)
+{
+    return Returned(calc_pasted(field, clipboard.data(), clipboard.size(), kept.data(), kept.size()));
+}
+
+std::string Fitted(int field, std::string_view before, std::string_view after)
+{
+    return Returned(calc_fitted(field, before.data(), before.size(), after.data(), after.size()));
 }
 
 // The one calculator outlives each test; this gives it the starting texts.
 void Start()
 {
-    calc_edit(3, "1");
-    calc_edit(4, "100");
+    Edit(3, "1");
+    Edit(4, "100");
     ASSERT_EQ(Texts(), (std::array<std::string, 5> { "1", "1", "1", "1", "100" }));
 }
 
 TEST(CInterface, EditsReachTheirFieldAndCalculateTheStatusLine)
 {
     Start();
-    calc_edit(0, "2");
+    Edit(0, "2");
     EXPECT_EQ(Texts(), (std::array<std::string, 5> { "2", "1", "1", "29", "100" }));
-    calc_edit(4, "200");
+    Edit(4, "200");
     EXPECT_EQ(std::string(calc_text(4)), "170");
     calc_calculate();
-    EXPECT_EQ(std::string(calc_status()), " Points:  171  Score:  290");
+    EXPECT_EQ(Returned(calc_status()), " Points:  171  Score:  290");
 
     // A field number out of range is no field.
-    calc_edit(5, "9");
-    calc_edit(-1, "9");
+    Edit(5, "9");
+    Edit(-1, "9");
     EXPECT_EQ(Texts(), (std::array<std::string, 5> { "2", "1", "1", "29", "170" }));
-    EXPECT_EQ(std::string(calc_text(5)), "");
+    EXPECT_EQ(Returned(calc_text(5)), "");
 }
 
 TEST(CInterface, LimitsAreEachFieldsOwnInCharacters)
@@ -58,53 +87,85 @@ TEST(CInterface, LimitsAreEachFieldsOwnInCharacters)
         { 5, "", "1", false },
     };
     for (const Row& row : rows)
-        EXPECT_EQ(calc_edit_fits(row.field, row.before, row.after) != 0, row.fits)
+        EXPECT_EQ(Fits(row.field, row.before, row.after), row.fits)
             << row.field << " " << row.before << " -> " << row.after;
 }
 
 TEST(CInterface, PasteKeepsTheFirstLineCutToTheRoomLeft)
 {
-    EXPECT_EQ(std::string(calc_pasted(3, "12\n34", "")), "12");
-    EXPECT_EQ(std::string(calc_pasted(3, "1234567", "")), "12345");
-    EXPECT_EQ(std::string(calc_pasted(0, "99", "35")), "9");
-    EXPECT_EQ(std::string(calc_pasted(0, "\xc3\xa9\xc3\xa9", "1")), "\xc3\xa9\xc3\xa9");
-    EXPECT_EQ(std::string(calc_pasted(1, "\xc3\xa9\x39", "")), "\xc3\xa9");
-    EXPECT_EQ(std::string(calc_pasted(5, "1", "")), "");
+    EXPECT_EQ(Pasted(3, "12\n34", ""), "12");
+    EXPECT_EQ(Pasted(3, "1234567", ""), "12345");
+    EXPECT_EQ(Pasted(0, "99", "35"), "9");
+    EXPECT_EQ(Pasted(0, "\xc3\xa9\xc3\xa9", "1"), "\xc3\xa9\xc3\xa9");
+    EXPECT_EQ(Pasted(1, "\xc3\xa9\x39", ""), "\xc3\xa9");
+    EXPECT_EQ(Pasted(5, "1", ""), "");
 }
 
 TEST(CInterface, ChangeFromOutsideIsCutAsAPaste)
 {
-    EXPECT_EQ(std::string(calc_fitted(3, "50", "12345650")), "12350");
-    EXPECT_EQ(std::string(calc_fitted(0, "1", "12")), "12");
-    EXPECT_EQ(std::string(calc_fitted(1, "", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80")), "\xf0\x9f\x98\x80");
-    EXPECT_EQ(std::string(calc_fitted(5, "", "1")), "");
+    EXPECT_EQ(Fitted(3, "50", "12345650"), "12350");
+    EXPECT_EQ(Fitted(0, "1", "12"), "12");
+    EXPECT_EQ(Fitted(1, "", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
+    EXPECT_EQ(Fitted(5, "", "1"), "");
 }
 
 TEST(CInterface, AnnouncesWhatTheEditsCameTo)
 {
     Start();
     calc_edit_announcement(); // whatever Start left unannounced
-    EXPECT_EQ(std::string(calc_edit(3, "4")), "");
-    EXPECT_EQ(std::string(calc_edit(3, "45")), "");
-    EXPECT_EQ(std::string(calc_edit(1, "9")), "Month 2, Week 3, Day 3");
-    EXPECT_EQ(std::string(calc_edit_announcement()), "Week 4, Days 52");
-    EXPECT_EQ(std::string(calc_edit_announcement()), "");
+    EXPECT_EQ(Edit(3, "4"), "");
+    EXPECT_EQ(Edit(3, "45"), "");
+    EXPECT_EQ(Edit(1, "9"), "Month 2, Week 3, Day 3");
+    EXPECT_EQ(Returned(calc_edit_announcement()), "Week 4, Days 52");
+    EXPECT_EQ(Returned(calc_edit_announcement()), "");
     EXPECT_EQ(calc_announce_pause_ms(), 400);
 
-    calc_edit(3, "");
+    Edit(3, "");
     calc_calculate();
-    EXPECT_EQ(std::string(calc_status()), "");
-    EXPECT_EQ(std::string(calc_result_announcement()), "No result: Days is empty");
-    EXPECT_EQ(std::string(calc_edit_announcement()), "");
+    EXPECT_EQ(Returned(calc_status()), "");
+    EXPECT_EQ(Returned(calc_result_announcement()), "No result: Days is empty");
+    EXPECT_EQ(Returned(calc_edit_announcement()), "");
 
     // Leaving Days for Day says at once what Days' edit did, Day aside.
-    calc_edit(3, "45");
-    EXPECT_EQ(std::string(calc_focus(2)), "Month 2, Week 3");
-    EXPECT_EQ(std::string(calc_edit_announcement()), "");
+    Edit(3, "45");
+    EXPECT_EQ(Returned(calc_focus(2)), "Month 2, Week 3");
+    EXPECT_EQ(Returned(calc_edit_announcement()), "");
 
-    calc_edit(4, "3");
+    Edit(4, "3");
     calc_calculate();
-    EXPECT_EQ(std::string(calc_result_announcement()), "Map Rating 5. Points: 155 Score: 7");
+    EXPECT_EQ(Returned(calc_result_announcement()), "Map Rating 5. Points: 155 Score: 7");
+}
+
+TEST(CInterface, ANulIsACharacterLikeAnyOther)
+{
+    Start();
+    // Read whole, "5", NUL, "7" is no number, so Days falls back to 1; cut
+    // at the NUL it would have been 5.
+    EXPECT_EQ(Pasted(3,
+                  "5\0"
+                  "7\n8"s,
+                  ""),
+        "5\0"
+        "7"s);
+    Edit(3,
+        "5\0"
+        "7"s);
+    EXPECT_EQ(Texts(), (std::array<std::string, 5> { "1", "1", "1", "1", "100" }));
+    // With Month empty the calendar is not read, and Week keeps its text.
+    Edit(0, "");
+    Edit(1, "\0"s);
+    EXPECT_EQ(Texts(), (std::array<std::string, 5> { "", "\0"s, "1", "", "100" }));
+    EXPECT_FALSE(Fits(1, "\0"s, "\0\0"s));
+    EXPECT_EQ(Fitted(3, "1",
+                  "12\0"
+                  "34"s),
+        "12\0"
+        "34"s);
+    EXPECT_EQ(Fitted(3, "1",
+                  "12\0"
+                  "345"s),
+        "12\0"
+        "34"s);
 }
 
 } // namespace

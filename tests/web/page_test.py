@@ -1,17 +1,21 @@
-"""The web page in Debian's chromium, headless, driven through chromedriver
-with real key, mouse and clipboard input: the behaviours it shares with the
-window, its limits, keyboard, what assistive technology is told, its looks,
-and random sequences checked against a model of the rules written here
-from their description, apart from the core.
+"""The web page in Debian's chromium, headless, driven through chromedriver,
+and in WebKitGTK's MiniBrowser on a private X server, driven through
+webkit2gtk-driver, with real key, mouse and clipboard input: the behaviours
+it shares with the window and those of the page alone, its limits,
+keyboard, what assistive technology is told, its looks and colours, and
+random sequences checked against a model of the rules written here from
+their description, apart from the core. (Firefox runs the shared rows in
+firefox_test.mjs.)
 
-Usage: page_test.py GROUP, with CALC_PAGE (the built page), CALC_BEHAVIOURS
-(tests/behaviours.json) and CALC_SCREENSHOTS (a folder to keep the
-screenshots in) in the environment."""
+Usage: page_test.py ENGINE GROUP, ENGINE chromium or webkit, with CALC_PAGE
+(the built page), CALC_BEHAVIOURS (tests/behaviours.json) and
+CALC_SCREENSHOTS (a folder to keep the screenshots in) in the environment."""
 
 import json
 import os
 import random
 import shutil
+import socket
 import sys
 import tempfile
 import time
@@ -23,11 +27,21 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+import harness  # noqa: E402
+
 PAGE = os.environ["CALC_PAGE"]
 URL = "file://" + os.path.abspath(PAGE)
 WAIT = 10.0  # seconds, for anything the page does after an event
 START = ["1", "1", "1", "1", "100"]
 NAMES = ["Month", "Week", "Day", "Days", "Map Rating"]
+ENGINE = sys.argv[1] if __name__ == "__main__" else "chromium"
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+with open(os.path.join(HERE, "page_cases.json"), encoding="utf-8") as cases:
+    CASES = json.load(cases)
+with open(os.path.join(HERE, "contrast.js"), encoding="utf-8") as script:
+    CONTRAST = script.read()
 
 
 def keys_of(text):
@@ -35,7 +49,75 @@ def keys_of(text):
     return "".join({"\b": Keys.BACKSPACE, "\x7f": Keys.DELETE}.get(c, c) for c in text)
 
 
-class Browser:
+# The page's first script in the copy WebKit's tests open: whatever reaches
+# the console, and any error no one caught.
+CONSOLE_WATCH = """<script>
+window.calcTestConsole = [];
+for (const kind of ["log", "info", "warn", "error", "debug"]) {
+    const original = console[kind];
+    console[kind] = (...args) => { calcTestConsole.push(kind + ": " + args.join(" ")); original.apply(console, args); };
+}
+addEventListener("error", (event) => calcTestConsole.push("error: " + event.message));
+addEventListener("unhandledrejection", (event) => calcTestConsole.push("rejection: " + event.reason));
+</script>
+"""
+
+
+def watched_url():
+    """A copy of the page beside it that records its console."""
+    with open(PAGE, encoding="utf-8") as file:
+        html = file.read()
+    marker = '<meta charset="utf-8">\n'
+    assert marker in html
+    path = os.path.join(os.path.dirname(os.path.abspath(PAGE)), "watched-page.html")
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(html.replace(marker, marker + CONSOLE_WATCH, 1))
+    return "file://" + path
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class WebKit:
+    """One MiniBrowser on an X server of its own, driven through
+    WebKitWebDriver, all of it ended by quit. GTK's dark theme is what makes
+    WebKitGTK prefer a dark scheme."""
+
+    def __init__(self, width=800, height=600, dark=False):
+        self.session = harness.Session("calc-webkit-")
+        try:
+            self.session.start_x("1280x1024x24")
+            self.session.start_session_bus()
+            self.session.env["GTK_THEME"] = "Adwaita:dark" if dark else "Adwaita"
+            port = free_port()
+            self.session.spawn("webkitwebdriver", ["/usr/bin/WebKitWebDriver", f"--port={port}"])
+            harness.wait_for("WebKitWebDriver", lambda: socket.socket().connect_ex(("127.0.0.1", port)) == 0)
+            options = webdriver.WebKitGTKOptions()
+            options.binary_location = MINIBROWSER
+            options.add_argument("--automation")
+            self.driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{port}", options=options)
+            self.driver.set_window_size(width, height)
+            self.driver.set_page_load_timeout(WAIT)
+            self.driver.set_script_timeout(WAIT)
+        except BaseException:
+            self.session.stop()
+            raise
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.session.stop()
+
+
+def Browser(width=800, height=600, dark=False):
+    return WebKit(width, height, dark) if ENGINE == "webkit" else Chromium(width, height)
+
+
+class Chromium:
     """One headless chromium with a profile of its own, ended by quitting
     its chromedriver, which ends the browser it started."""
 
@@ -79,12 +161,18 @@ class PageTest(unittest.TestCase):
         self.check_quiet()
 
     def open(self):
-        self.d.get(URL)
+        if ENGINE == "webkit":
+            self.check_quiet()
+        self.d.get(watched_url() if ENGINE == "webkit" else URL)
         self.assertEqual(self.texts(), START)
 
     def check_quiet(self):
         """No console message of any kind, and no request from the page but
-        the page itself."""
+        the page itself. (WebKit's driver shows no console and no requests:
+        there the page's copy records what reaches its console.)"""
+        if ENGINE == "webkit":
+            self.assertEqual(self.d.execute_script("return window.calcTestConsole ?? []"), [])
+            return
         self.assertEqual([entry["message"] for entry in self.d.get_log("browser")], [])
         for entry in self.d.get_log("performance"):
             message = json.loads(entry["message"])["message"]
@@ -173,27 +261,52 @@ class PageTest(unittest.TestCase):
 
 
 class Behaviours(PageTest):
-    """The rows the window runs too."""
+    """The rows the window runs too, and those of the page alone."""
 
-    def test_rows(self):
-        with open(os.environ["CALC_BEHAVIOURS"], encoding="utf-8") as file:
-            rows = json.load(file)["rows"]
+    def run_rows(self, rows):
         self.assertTrue(rows)
         for row in rows:
             with self.subTest(row["name"]):
                 self.open()
                 for step in row["steps"]:
-                    if "calculate" in step:
-                        self.calculate(step["calculate"])
-                        continue
-                    self.select(step["field"])
-                    if "paste" in step:
-                        self.paste(step["paste"])
-                    else:
-                        self.type(step["type"])
-                    self.assertEqual(self.active(), f"Edit{step['field']}")
+                    self.run_step(step)
                 self.assertEqual(self.texts(), row["texts"])
                 self.assertEqual(self.status(), row["status"])
+
+    def run_step(self, step):
+        if "calculate" in step:
+            self.calculate(step["calculate"])
+            return
+        if "set" in step:
+            self.d.execute_script(
+                "const [field, text, kind] = arguments; const e = document.getElementById('Edit' + field);"
+                "e.value = text;"
+                "if (kind !== null) e.dispatchEvent(kind === '' || kind === 'change'"
+                " ? new Event(kind || 'input', {bubbles: true})"
+                " : new InputEvent('input', {bubbles: true, inputType: kind}));",
+                step["field"], step["set"], step["event"])
+            return
+        if "field" not in step:
+            self.d.execute_script("document.getElementById('Button1').focus()")
+            self.chord("z", Keys.CONTROL)
+            return
+        self.select(step["field"])
+        if "paste" in step:
+            self.paste(step["paste"])
+        elif "undo" in step:
+            self.chord("z", Keys.CONTROL)
+        elif "redo" in step:
+            self.chord("z", Keys.CONTROL, Keys.SHIFT)
+        else:
+            self.type(step["type"])
+        self.assertEqual(self.active(), f"Edit{step['field']}")
+
+    def test_rows_shared_with_the_window(self):
+        with open(os.environ["CALC_BEHAVIOURS"], encoding="utf-8") as file:
+            self.run_rows(json.load(file)["rows"])
+
+    def test_rows_of_the_page(self):
+        self.run_rows(CASES["rows"])
 
 
 class Limits(PageTest):
@@ -229,6 +342,9 @@ class Limits(PageTest):
             ("an empty first line empties the field", 4, "\n12", ["", "", "", "", "100"]),
             ("a character of two UTF-16 units counts once", 1, "\U0001F600\U0001F600\U0001F600\U0001F600",
              ["1", "1", "1", "1", "100"]),
+            # Read whole, "5", NUL, "7" is no number; cut at the NUL, Days
+            # would have been 5.
+            ("a NUL is a character of the text", 4, "5\x007", ["1", "1", "1", "1", "100"]),
         ]
         for name, n, clipboard, expected in rows:
             with self.subTest(name):
@@ -244,16 +360,14 @@ class Limits(PageTest):
             "document.activeElement.dispatchEvent(new ClipboardEvent('paste',"
             " {clipboardData: data, bubbles: true, cancelable: true}));")
         self.assertEqual(self.texts(), START)
-        # The three emoji that fit reached the calculator, which read them as
-        # no number; before the calculator ran, Month held all three.
+        # With Month empty the calendar is not read, so Day keeps the one
+        # emoji that fits, as the calculator got it.
         self.open()
-        self.d.execute_script(
-            "window.calcTestSeen = [];"
-            "document.getElementById('Edit1').addEventListener('input', e => calcTestSeen.push(e.target.value),"
-            " {capture: true});")
         self.select(1)
-        self.paste("\U0001F600" * 4)
-        self.assertEqual(self.d.execute_script("return calcTestSeen"), ["\U0001F600" * 3])
+        self.type("\b")
+        self.select(3)
+        self.paste("\U0001F600" * 2)
+        self.assertEqual(self.texts(), ["", "1", "\U0001F600", "", "100"])
 
     def test_input_method_commit_is_cut_to_the_room_left(self):
         self.select(4)
@@ -270,16 +384,27 @@ class Limits(PageTest):
         self.d.execute_cdp_cmd("Input.imeSetComposition", {"text": "", "selectionStart": 0, "selectionEnd": 0})
         self.assertEqual(self.texts(), ["1", "1", "0", "0", "100"])
 
-    def test_change_from_outside_the_keyboard(self):
-        # What an assistive tool or autofill does: set the text, then say so.
-        set_text = ("const e = document.getElementById(arguments[0]); e.value = arguments[1];"
-                    "e.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertReplacementText'}));")
-        self.d.execute_script(set_text, "Edit4", "50")
+    def test_edits_before_the_calculator_is_ready_wait_for_it(self):
+        # An autofill and a press of Calculate as soon as the document is
+        # parsed, before its first frame, after which the page starts the
+        # calculator.
+        early = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.calcTestFramed = false;
+            requestAnimationFrame(() => { window.calcTestFramed = true; });
+            document.addEventListener('DOMContentLoaded', () => {
+                window.calcTestEarly = !window.calcTestFramed;
+                const days = document.getElementById('Edit4');
+                days.value = '50';
+                days.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertReplacementText'}));
+                document.getElementById('Button1').click();
+            });"""})["identifier"]
+        try:
+            self.d.get(URL)
+        finally:
+            self.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": early})
+        self.assertTrue(self.d.execute_script("return window.calcTestEarly"))
         self.assertEqual(self.texts(), ["2", "4", "1", "50", "100"])
-        self.d.execute_script(set_text, "Edit5", "999")
-        self.assertEqual(self.texts(), ["2", "4", "1", "50", "170"])
-        self.d.execute_script(set_text, "Edit4", "123456")
-        self.assertEqual(self.texts(), ["2", "4", "1", "50", "170"])
+        self.assertEqual(self.status(), " Points:  150  Score:  150")
 
     def test_an_edit_that_leaves_the_text_reaches_the_calculator(self):
         # Day "0" is the calculator's; typing "0" over it leaves the text as
@@ -388,10 +513,12 @@ class Accessibility(PageTest):
 
         self.assertEqual([name(n) for n in nodes if role(n) == "textbox"], NAMES)
         self.assertEqual([name(n) for n in nodes if role(n) == "button"], ["Calculate"])
-        self.assertEqual(len([n for n in nodes if role(n) == "status"]), 1)
+        # The status line is no live region: every result is announced,
+        # and a live region would say a new one twice.
+        self.assertEqual(len([n for n in nodes if role(n) == "status"]), 0)
         # Computed names as selenium reads them agree.
         self.assertEqual([self.field(n).accessible_name for n in range(1, 6)], NAMES)
-        self.assertEqual(self.element("StatusBar1").get_attribute("role"), "status")
+        self.assertIsNone(self.element("StatusBar1").get_attribute("aria-live"))
         self.assertEqual(self.element("Announcer").get_attribute("aria-live"), "polite")
         # The captions on screen stay the window's.
         self.assertEqual(self.element("Label5").text, "Map Rating:")
@@ -419,17 +546,32 @@ class Accessibility(PageTest):
                 said = [text.rstrip("\u00a0") for text in self.d.execute_script("return calcTestSaid")]
                 self.assertEqual(said, [words])
 
-    def test_calculate_is_heard(self):
+    def test_leaving_a_field_says_its_edits_at_once_but_the_field_reached(self):
+        self.select(4)
+        self.type("45")
+        self.select(3)  # before the pause
+        self.assertEqual(self.announced(), "Month 2, Week 3")
+        time.sleep(0.6)  # longer than the pause: nothing is said twice
+        self.assertEqual(self.announced(), "Month 2, Week 3")
+
+    def test_calculate_is_heard_after_what_it_rewrote(self):
         self.calculate("click")
-        self.assertEqual(self.status(), " Points:  199  Score:  199")  # spoken by the status region
-        self.assertEqual(self.announced(), "")
-        self.calculate("click")  # the status region does not speak an unchanged line
+        self.assertEqual(self.status(), " Points:  199  Score:  199")
+        self.assertEqual(self.announced(), "Points: 199 Score: 199")
+        self.calculate("click")  # the same result again
         self.assertEqual(self.announced(), "Points: 199 Score: 199")
         self.select(4)
         self.type("\b")
         self.calculate("click")
         self.assertEqual(self.status(), "")
         self.assertEqual(self.announced(), "No result: Days is empty")
+        self.select(4)
+        self.type("45")
+        self.select(5)
+        self.type("3")
+        self.calculate("click")
+        self.assertEqual(self.texts()[4], "5")
+        self.assertEqual(self.announced(), "Map Rating 5. Points: 155 Score: 7")
 
 
 class Looks(PageTest):
@@ -462,26 +604,6 @@ class Looks(PageTest):
             "const s = getComputedStyle(document.getElementById('Edit1'));"
             "return [s.fontFamily, s.fontWeight, s.fontSize, s.borderTopWidth, s.borderTopStyle]")
         self.assertEqual(style, ['Verdana, "DejaVu Sans", sans-serif', "700", "11px", "1px", "solid"])
-        self.shot("screenshot-desktop.png")
-
-    def test_follows_a_dark_preference(self):
-        def colours():
-            return self.d.execute_script(
-                "return ['Form1', 'Edit4'].map(n => getComputedStyle(document.getElementById(n)))"
-                ".map(s => [s.backgroundColor, s.color])")
-
-        def luminance(rgb):
-            return sum(int(v) for v in rgb[rgb.index("(") + 1:-1].split(",")[:3]) / 3
-
-        light = colours()
-        self.d.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                               {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
-        dark = colours()
-        self.shot("screenshot-desktop-dark.png")
-        self.d.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
-        for (light_back, light_text), (dark_back, dark_text) in zip(light, dark):
-            self.assertGreater(luminance(light_back), luminance(light_text))
-            self.assertLess(luminance(dark_back), luminance(dark_text))
 
     def test_zooms(self):
         viewport = self.d.execute_script("return document.querySelector('meta[name=viewport]').content")
@@ -515,8 +637,191 @@ class Looks(PageTest):
             # Large enough to touch.
             if name.startswith("Edit") or name == "Button1":
                 self.assertGreaterEqual(min(w, h), 44, name)
-        if width == 360:
-            self.shot("screenshot-phone-360.png")
+
+
+class Colours(PageTest):
+    """The page's own palettes, light and dark as the system prefers: every
+    text at least 7:1 on what lies behind it, and the same colours in every
+    engine. Screenshots of each, on a desktop and on a 360 px phone. Each
+    scheme opens the page in a browser of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        # WebKit's browsers are started per scheme, one at a time: each
+        # session's end stops whatever the test started.
+        if ENGINE == "chromium":
+            super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        if ENGINE == "chromium":
+            super().tearDownClass()
+
+    def setUp(self):
+        pass
+
+    def tearDown(self):
+        if ENGINE == "chromium":
+            self.check_quiet()
+
+    def test_palettes(self):
+        for scheme in ("light", "dark"):
+            with self.subTest(scheme):
+                if ENGINE == "chromium":
+                    self.d.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                        "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+                    try:
+                        self.check_scheme(self.d, scheme)
+                    finally:
+                        self.d.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+                else:
+                    # WebKitGTK takes its scheme from the GTK theme it starts with.
+                    browser = Browser(self.width, self.height, dark=scheme == "dark")
+                    try:
+                        self.check_scheme(browser.driver, scheme)
+                    finally:
+                        browser.quit()
+
+    def check_scheme(self, d, scheme):
+        d.get(URL)
+        self.assertEqual(d.execute_script("return matchMedia('(prefers-color-scheme: dark)').matches"),
+                         scheme == "dark")
+        d.find_element("id", "Button1").click()
+        self.assertNotEqual(d.execute_script("return document.getElementById('StatusBar1').textContent"), "")
+        texts = {row["id"]: row for row in d.execute_script(f"return ({CONTRAST})")}
+        for kind, ids in CASES["colours"]["kinds"].items():
+            for name in ids:
+                row = texts[name]
+                self.assertGreaterEqual(row["ratio"], 7, row)
+                self.assertEqual([row["text"], row["background"]], CASES["colours"][scheme][kind], name)
+        prefix = os.path.join(os.environ["CALC_SCREENSHOTS"], f"screenshot-{ENGINE}")
+        # WebKit's driver may grab a frame drawn before the last change.
+        d.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+        time.sleep(0.5)
+        self.assertTrue(d.save_screenshot(f"{prefix}-desktop-{scheme}.png"))
+        if ENGINE == "chromium":
+            d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                              {"width": 360, "height": 640, "deviceScaleFactor": 1, "mobile": True})
+            try:
+                self.assertTrue(d.save_screenshot(f"{prefix}-360-{scheme}.png"))
+            finally:
+                d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        else:
+            # MiniBrowser's window is wider than a phone; a frame of a
+            # phone's width shows the page as a phone does.
+            frame = os.path.join(os.path.dirname(os.path.abspath(PAGE)), "phone-frame.html")
+            with open(frame, "w", encoding="utf-8") as file:
+                file.write('<!DOCTYPE html><body style="margin:0"><iframe id="phone" src="' + URL
+                           + '" style="display:block;width:360px;height:640px;border:0"></iframe>')
+            d.get("file://" + frame)
+            harness.wait_for("the page in the frame", lambda: d.execute_script(
+                "const f = document.getElementById('phone').contentDocument;"
+                "return f !== null && f.readyState === 'complete'") or True)
+            time.sleep(0.5)
+            self.assertTrue(d.find_element("id", "phone").screenshot(f"{prefix}-360-{scheme}.png"))
+
+
+class Site(PageTest):
+    """The site folder served from 127.0.0.1 by a server the test starts and
+    stops: installable as an app, calculating offline once loaded, and
+    replaced by a new version served, after a reload."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="calc-site-")
+        self.served = os.path.join(self.work, "served")
+        self.port = free_port()
+        self.root = f"http://127.0.0.1:{self.port}/"
+        self.server = None
+
+    def tearDown(self):
+        self.stop_server()
+        shutil.rmtree(self.work, ignore_errors=True)
+        self.assertEqual([entry["message"] for entry in self.d.get_log("browser")], [])
+
+    def serve(self, folder):
+        """Serves the folder, as it now is, at the same address every time."""
+        shutil.rmtree(self.served, ignore_errors=True)
+        shutil.copytree(folder, self.served)
+        self.server = harness.spawn(["/usr/bin/python3", "-m", "http.server", str(self.port), "--bind",
+                                     "127.0.0.1", "--directory", self.served],
+                                    log=os.path.join(self.work, "server.log"))
+        harness.wait_for("the server", lambda: socket.socket().connect_ex(("127.0.0.1", self.port)) == 0)
+
+    def stop_server(self):
+        if self.server is not None:
+            harness.stop(self.server)
+            self.server = None
+
+    def wait_for_worker(self, cache):
+        """Until the page is in the hands of the worker whose cache is the
+        only one left, holding every file of the site."""
+        def ready():
+            return self.d.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                "(async () => {"
+                "  if (navigator.serviceWorker.controller === null) return null;"
+                "  const names = await caches.keys();"
+                "  if (names.length !== 1) return null;"
+                "  const files = (await (await caches.open(names[0])).keys()).map(r => r.url);"
+                "  return [names[0], files.sort()];"
+                "})().then(done, () => done(null));")
+        found = harness.wait_for(f"the worker of {cache}", lambda: (lambda r: r and r[0] == cache and r)(ready()))
+        self.assertEqual(found[1], sorted(self.root + name for name in
+                                          ("", "index.html", "manifest.webmanifest", "icon-192.png", "icon-512.png",
+                                           "icon-maskable-512.png")))
+
+    def calculates(self, days, status):
+        self.assertEqual(self.texts(), START)
+        self.select(4)
+        self.type(days)
+        self.calculate("click")
+        self.assertEqual(self.status(), status)
+
+    def test_installable_offline_and_updated(self):
+        site = os.path.join(os.path.dirname(os.path.abspath(PAGE)), "site")
+        with open(os.path.join(site, "sw.js"), encoding="utf-8") as file:
+            cache = file.read().split('const CACHE = "', 1)[1].split('"', 1)[0]
+        self.serve(site)
+        self.d.get(self.root)
+        self.assertEqual(self.texts(), START)
+        self.wait_for_worker(cache)
+        self.assertEqual(self.d.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
+        manifest = json.loads(self.d.execute_cdp_cmd("Page.getAppManifest", {})["data"])
+        self.assertEqual((manifest["name"], manifest["short_name"], manifest["display"], manifest["start_url"],
+                          manifest["scope"]), ("Orvelin Rating Calc", "Rating Calc", "standalone", "./", "./"))
+        for icon in manifest["icons"]:
+            with open(os.path.join(site, icon["src"]), "rb") as file:
+                header = file.read(24)
+            width, height = int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+            self.assertEqual(icon["sizes"], f"{width}x{height}")
+        self.assertEqual(sorted((icon["sizes"], icon["purpose"]) for icon in manifest["icons"]),
+                         [("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")])
+
+        # Offline: no server at all.
+        self.stop_server()
+        self.d.refresh()
+        self.calculates("50", " Points:  150  Score:  150")
+
+        # A new version: the page and the worker's cache name change.
+        newer = os.path.join(self.work, "newer")
+        shutil.copytree(site, newer)
+        for name, old, new in (("index.html", "<title>", '<meta name="calc-test" content="newer">\n<title>'),
+                               ("sw.js", cache, "orvelin-rating-calc-newer")):
+            path = os.path.join(newer, name)
+            with open(path, encoding="utf-8") as file:
+                text = file.read()
+            self.assertIn(old, text)
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(text.replace(old, new, 1))
+        self.serve(newer)
+        self.d.refresh()
+        newer_shown = "return document.querySelector('meta[name=calc-test]') !== null"
+        self.assertTrue(self.d.execute_script(newer_shown))
+        self.wait_for_worker("orvelin-rating-calc-newer")
+        self.stop_server()
+        self.d.refresh()
+        self.assertTrue(self.d.execute_script(newer_shown))
+        self.calculates("9", " Points:  191  Score:  191")
 
 
 class Rules:
@@ -703,7 +1008,7 @@ class Model(PageTest):
 
 
 if __name__ == "__main__":
-    group = sys.argv[1]
+    group = sys.argv[2]
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[group])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)

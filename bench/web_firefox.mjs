@@ -1,0 +1,41 @@
+// bench/web's runs in Firefox ESR, through puppeteer-core: opens the page
+// and its static copy in turns and prints, as JSON, the times their probes
+// saw. Usage: node bench/web_firefox.mjs PAGE STATIC RUNS WARMUP, with
+// CALC_NODE_MODULES where npm ci put puppeteer-core.
+
+import { createRequire } from "node:module";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+const puppeteer = createRequire(path.join(process.env.CALC_NODE_MODULES, "modules.js"))("puppeteer-core");
+const [pagePath, staticPath, runs, warmup] = process.argv.slice(2);
+const urls = { page: pathToFileURL(pagePath).href, static: pathToFileURL(staticPath).href };
+const times = { page: { texts: [], result: [] }, static: { texts: [], result: [] } };
+
+// Frames as soon as they can be drawn, not at the display's rate.
+const browser = await puppeteer.launch({
+    browser: "firefox",
+    executablePath: "/usr/bin/firefox-esr",
+    headless: true,
+    extraPrefsFirefox: { "layout.frame_rate": 0 },
+});
+try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 600 });
+    for (let run = 0; run < Number(warmup) + Number(runs); ++run) {
+        for (const name of run % 2 === 0 ? ["page", "static"] : ["static", "page"]) {
+            await page.goto("about:blank");
+            await page.goto(urls[name]);
+            const result = await page.waitForFunction(
+                () => window.calcBench?.result !== undefined && window.calcBench, { timeout: 10000, polling: 10 });
+            const { texts, result: shown } = await result.jsonValue();
+            if (run >= Number(warmup)) {
+                times[name].texts.push(texts);
+                times[name].result.push(shown);
+            }
+        }
+    }
+} finally {
+    await browser.close();
+}
+process.stdout.write(JSON.stringify(times));

@@ -5,7 +5,8 @@
 - the program's icon, IDI_ICON1 (the name Qt gives its windows' icon), in
   every size from 16 to 256 pixels;
 - ASLR with high-entropy addresses and DEP in the header of the .exe and of
-  every DLL;
+  every DLL, and no time stamp there, so that the same source gives the
+  same bytes;
 - the licences of the program, of Qt and of the MinGW runtime.
 
 Usage: zip_test.py ZIP VERSION
@@ -36,6 +37,7 @@ class Image:
         if struct.unpack_from("<H", data, optional)[0] != 0x20B:
             sys.exit("FAIL: not a 64-bit executable")
         self.dll_characteristics, = struct.unpack_from("<H", data, optional + 70)
+        self.time_stamp, = struct.unpack_from("<I", data, pe + 8)
         self.resources, _ = struct.unpack_from("<II", data, optional + 112 + 2 * 8)
         self.sections = [struct.unpack_from("<8sIIII", data, optional + optional_size + 40 * i)
                          for i in range(sections)]
@@ -146,7 +148,10 @@ def main(zip_path, version):
         missing = [flag for bit, flag in HARDENING.items() if not Image(files[name]).dll_characteristics & bit]
         if missing:
             sys.exit(f"FAIL: {name} lacks {', '.join(missing)}")
-    print(f"ok: {len(binaries)} executables and DLLs, each with {', '.join(HARDENING.values())}")
+        if Image(files[name]).time_stamp != 0:
+            sys.exit(f"FAIL: {name} carries a time stamp")
+    print(f"ok: {len(binaries)} executables and DLLs, each with {', '.join(HARDENING.values())} "
+          "and no time stamp")
 
     for name in LICENSES:
         if not files.get(name, b"").strip():

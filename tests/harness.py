@@ -189,12 +189,14 @@ def windows_of(d, pid, viewable=True):
 def main_window(d, pid=None):
     """The program's viewable main window, of process pid if given (under
     Wine the window belongs to another process than the one started)."""
-    candidates = windows_of(d, pid) if pid is not None else [
-        window for window in d.screen().root.query_tree().children
-        if window.get_attributes().map_state == X.IsViewable]
+    candidates = windows_of(d, pid) if pid is not None else d.screen().root.query_tree().children
     for window in candidates:
-        if window.get_wm_name() == TITLE:
-            return window
+        try:
+            if window.get_attributes().map_state == X.IsViewable and window.get_wm_name() == TITLE:
+                return window
+        except (error.BadWindow, error.BadDrawable):
+            # Gone since the list was read, as Wine's windows of its start-up.
+            pass
     return None
 
 

@@ -20,18 +20,10 @@
     let statusLine;
     let announcer;
 
-    // The start texts are in the HTML, so the first frame needs no script;
-    // the calculator is started once that frame is out, or as soon as an
-    // event needs it, whichever comes first, so no edit waits for a frame
-    // and none is lost. An engine that decodes base64 itself has the code
-    // compiled beside the first frame, away from the page's thread; the
-    // calculator compiles it at start if that is not done yet.
-    let code = null;
-    let compiled = null;
-    if (Uint8Array.fromBase64 !== undefined) {
-        code = Uint8Array.fromBase64(document.getElementById("CoreCode").textContent);
-        WebAssembly.compile(code).then((module) => { compiled = module; }, () => {});
-    }
+    // The start texts are in the HTML and the calculator's code comes after
+    // the form, so the first frame needs no script. The calculator starts
+    // once that frame is out, or as soon as an event needs it, whichever
+    // comes first, so no edit waits for a frame and none is lost.
     let core = null;
     // What each field showed before the change being handled.
     const shown = ids.map(() => "");
@@ -195,19 +187,33 @@
         return input.value.slice(0, input.selectionStart) + input.value.slice(input.selectionEnd);
     }
 
-    function start() {
+    // A Calculate pressed while the rest of the page was still on its way.
+    let calculatePending = false;
+
+    // The calculator's WebAssembly, from the base64 it is in the page as.
+    function wasmCode() {
+        const text = document.getElementById("CoreCode").textContent;
+        return Uint8Array.fromBase64?.(text) ?? Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    }
+
+    // The WebAssembly compiled away from the page's thread while the first
+    // frame is drawn; an event that comes first has it compiled at once.
+    let compiled = null;
+    function compileAside() {
+        return WebAssembly.compile(wasmCode()).then((module) => { compiled = module; }, () => {});
+    }
+
+    // Starts the calculator unless its code has yet to come; `except` is the
+    // field whose change the event under way is about.
+    function start(except) {
         if (core !== null)
-            return;
+            return true;
+        if (typeof createCalculator !== "function")
+            return false;
         fields = ids.map((id) => document.getElementById(id));
         statusLine = document.getElementById("StatusBar1");
         announcer = document.getElementById("Announcer");
-        if (code === null) {
-            const base64 = atob(document.getElementById("CoreCode").textContent);
-            code = new Uint8Array(base64.length);
-            for (let i = 0; i < base64.length; ++i)
-                code[i] = base64.charCodeAt(i);
-        }
-        const module = compiled ?? new WebAssembly.Module(code);
+        const module = compiled ?? new WebAssembly.Module(wasmCode());
         core = createCalculator({
             instantiateWasm(imports, receive) {
                 const instance = new WebAssembly.Instance(module, imports);
@@ -215,15 +221,24 @@
                 return instance.exports;
             },
         });
-        // Anything that changed the texts before, without an event, is an
-        // edit like any later one.
+        // Anything that changed the texts before, without an event or
+        // before the calculator's code came, is an edit like any later one.
         shown.forEach((_, i) => { shown[i] = text(i); });
+        if (calculatePending) {
+            calculatePending = false;
+            catchUp(except);
+            calculate();
+        }
+        return true;
     }
 
-    // Every handler needs the calculator, ready or not yet.
+    // Every handler needs the calculator, ready or not yet. While its code
+    // is still on its way, the browser handles the event, and the calculator
+    // takes what that changed when it starts.
     function whenReady(i, handler) {
         return (event) => {
-            start();
+            if (!start(i))
+                return;
             catchUp(i);
             handler(event, fields[i]);
         };
@@ -316,13 +331,22 @@
     // Every result is announced, as in the window, after what Calculate
     // rewrote: the status line is no live region, which would say a new
     // result a second time, and never the same result again.
-    const calculateClicked = whenReady(-1, () => {
+    function calculate() {
         clearTimeout(pause);
         pause = undefined;
         call("calc_calculate", false);
         showState(null);
         announce(call("calc_result_announcement", true));
-    });
+    }
+
+    function calculateClicked() {
+        if (!start(-1)) {
+            calculatePending = true;
+            return;
+        }
+        catchUp(-1);
+        calculate();
+    }
 
     // The focus leaving a field before the pause says at once what its
     // edits came to, but for the field the focus reaches, which the screen
@@ -348,10 +372,12 @@
 
     // The focus starts on Calculate, as in the window, unless a quick user
     // or tool has already put it elsewhere; set here rather than by
-    // autofocus, which the browser applies only at its next frame.
+    // autofocus, which the browser applies only at its next frame. By then
+    // the calculator's code is in, to start after the first frame.
     document.addEventListener("DOMContentLoaded", () => {
         if (document.activeElement === document.body)
             document.getElementById("Button1").focus();
+        const compiling = compileAside();
+        requestAnimationFrame(() => setTimeout(() => compiling.then(whenReady(-1, () => {}))));
     });
-    requestAnimationFrame(() => setTimeout(whenReady(-1, () => {})));
 }

@@ -385,26 +385,39 @@ class Limits(PageTest):
         self.assertEqual(self.texts(), ["1", "1", "0", "0", "100"])
 
     def test_edits_before_the_calculator_is_ready_wait_for_it(self):
-        # An autofill and a press of Calculate as soon as the document is
-        # parsed, before its first frame, after which the page starts the
-        # calculator.
-        early = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            window.calcTestFramed = false;
-            requestAnimationFrame(() => { window.calcTestFramed = true; });
-            document.addEventListener('DOMContentLoaded', () => {
-                window.calcTestEarly = !window.calcTestFramed;
-                const days = document.getElementById('Edit4');
-                days.value = '50';
-                days.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertReplacementText'}));
-                document.getElementById('Button1').click();
-            });"""})["identifier"]
-        try:
-            self.d.get(URL)
-        finally:
-            self.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": early})
-        self.assertTrue(self.d.execute_script("return window.calcTestEarly"))
-        self.assertEqual(self.texts(), ["2", "4", "1", "50", "100"])
-        self.assertEqual(self.status(), " Points:  150  Score:  150")
+        # An autofill and a press of Calculate before the page's first frame,
+        # after which the page starts the calculator: once the document is
+        # parsed, and while the calculator's script, after the form, is yet
+        # to run.
+        act = """
+            window.calcTestEarly = [!window.calcTestFramed, typeof createCalculator === 'undefined'];
+            const days = document.getElementById('Edit4');
+            days.value = '50';
+            days.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertReplacementText'}));
+            document.getElementById('Button1').click();"""
+        moments = {
+            "parsed": f"document.addEventListener('DOMContentLoaded', () => {{ {act} }});",
+            "the calculator's script still to come": f"""
+                new MutationObserver((_, observer) => {{
+                    if (document.getElementById('Announcer') === null) return;
+                    observer.disconnect();
+                    {act}
+                }}).observe(document, {{childList: true, subtree: true}});""",
+        }
+        for moment, source in moments.items():
+            with self.subTest(moment):
+                early = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": f"""
+                    window.calcTestFramed = false;
+                    requestAnimationFrame(() => {{ window.calcTestFramed = true; }});
+                    {source}"""})["identifier"]
+                try:
+                    self.d.get(URL)
+                finally:
+                    self.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": early})
+                self.assertEqual(self.d.execute_script("return window.calcTestEarly"), [True, moment != "parsed"])
+                self.wait_for("the result", lambda: self.status() != "")
+                self.assertEqual(self.texts(), ["2", "4", "1", "50", "100"])
+                self.assertEqual(self.status(), " Points:  150  Score:  150")
 
     def test_an_edit_that_leaves_the_text_reaches_the_calculator(self):
         # Day "0" is the calculator's; typing "0" over it leaves the text as

@@ -196,8 +196,9 @@
         return Uint8Array.fromBase64?.(text) ?? Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
     }
 
-    // The WebAssembly compiled away from the page's thread while the first
-    // frame is drawn; an event that comes first has it compiled at once.
+    // The WebAssembly compiled away from the page's thread once the first
+    // frame is out (which compiling beside it delays in WebKit); an event
+    // that comes first has it compiled at once.
     let compiled = null;
     function compileAside() {
         return WebAssembly.compile(wasmCode()).then((module) => { compiled = module; }, () => {});
@@ -377,7 +378,6 @@
     document.addEventListener("DOMContentLoaded", () => {
         if (document.activeElement === document.body)
             document.getElementById("Button1").focus();
-        const compiling = compileAside();
-        requestAnimationFrame(() => setTimeout(() => compiling.then(whenReady(-1, () => {}))));
+        requestAnimationFrame(() => setTimeout(() => compileAside().then(whenReady(-1, () => {}))));
     });
 }

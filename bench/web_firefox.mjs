@@ -1,15 +1,14 @@
 // bench/web's runs in Firefox ESR, through puppeteer-core: opens the page
 // and its static copy in turns and prints, as JSON, the times their probes
-// saw. Usage: node bench/web_firefox.mjs PAGE STATIC RUNS WARMUP, with
-// CALC_NODE_MODULES where npm ci put puppeteer-core.
+// saw. Usage: node bench/web_firefox.mjs PAGE-URL STATIC-URL RUNS WARMUP,
+// with CALC_NODE_MODULES where npm ci put puppeteer-core.
 
 import { createRequire } from "node:module";
 import path from "node:path";
-import { pathToFileURL } from "node:url";
 
 const puppeteer = createRequire(path.join(process.env.CALC_NODE_MODULES, "modules.js"))("puppeteer-core");
-const [pagePath, staticPath, runs, warmup] = process.argv.slice(2);
-const urls = { page: pathToFileURL(pagePath).href, static: pathToFileURL(staticPath).href };
+const [pageUrl, staticUrl, runs, warmup] = process.argv.slice(2);
+const urls = { page: pageUrl, static: staticUrl };
 const times = { page: { texts: [], result: [] }, static: { texts: [], result: [] } };
 
 // Frames as soon as they can be drawn, not at the display's rate.

@@ -1,15 +1,17 @@
-// bench/web's runs in Firefox ESR, through puppeteer-core: opens the page
-// and its static copy in turns and prints, as JSON, the times their probes
-// saw. Usage: node bench/web_firefox.mjs PAGE-URL STATIC-URL RUNS WARMUP,
-// with CALC_NODE_MODULES where npm ci put puppeteer-core.
+// bench/web's runs in Firefox ESR, through puppeteer-core: opens the pages
+// in turns and prints, as JSON, the times their probes saw. Usage:
+// node bench/web_firefox.mjs URLS RUNS WARMUP, where URLS is a JSON object
+// of the pages' names and addresses, with CALC_NODE_MODULES where npm ci put
+// puppeteer-core.
 
 import { createRequire } from "node:module";
 import path from "node:path";
 
 const puppeteer = createRequire(path.join(process.env.CALC_NODE_MODULES, "modules.js"))("puppeteer-core");
-const [pageUrl, staticUrl, runs, warmup] = process.argv.slice(2);
-const urls = { page: pageUrl, static: staticUrl };
-const times = { page: { texts: [], result: [] }, static: { texts: [], result: [] } };
+const [urlsJson, runs, warmup] = process.argv.slice(2);
+const urls = JSON.parse(urlsJson);
+const names = Object.keys(urls);
+const times = Object.fromEntries(names.map((name) => [name, { texts: [], result: [] }]));
 
 // Frames as soon as they can be drawn, not at the display's rate.
 const browser = await puppeteer.launch({
@@ -22,7 +24,10 @@ try {
     const page = await browser.newPage();
     await page.setViewport({ width: 800, height: 600 });
     for (let run = 0; run < Number(warmup) + Number(runs); ++run) {
-        for (const name of run % 2 === 0 ? ["page", "static"] : ["static", "page"]) {
+        // Each run starts with the next page, so that none always follows
+        // another.
+        const first = run % names.length;
+        for (const name of [...names.slice(first), ...names.slice(0, first)]) {
             await page.goto("about:blank");
             await page.goto(urls[name]);
             const result = await page.waitForFunction(

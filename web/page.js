@@ -367,7 +367,7 @@
             if (i !== -1)
                 handlers[i][type]?.(event);
             else if (type === "click" && event.target.id === "Button1")
-                calculateClicked(event);
+                calculateClicked();
         }, true);
     }
 

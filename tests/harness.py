@@ -16,6 +16,7 @@ import os
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -46,6 +47,21 @@ def wait_for(what, probe, timeout=WAIT, seen=None):
             instead = f" (found {seen()!r})" if seen else ""
             raise Failure(f"timed out after {timeout:g} s waiting for {what}{instead}")
         time.sleep(0.05)
+
+
+def free_port():
+    """A TCP port on 127.0.0.1 that nothing listens on now."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_for_port(what, port):
+    """Waits until something listens on 127.0.0.1 at port."""
+    def listening():
+        with socket.socket() as probe:
+            return probe.connect_ex(("127.0.0.1", port)) == 0
+    wait_for(what, listening)
 
 
 def read_line(fd, what, timeout=WAIT):
@@ -104,6 +120,15 @@ def stop(proc, polite=True):
                 pass
         proc.kill()
         proc.wait(WAIT)
+
+
+def serve_http(folder, port, log=None):
+    """Serves the folder over HTTP from 127.0.0.1 at port; returns the
+    server once it answers."""
+    server = spawn(["/usr/bin/python3", "-m", "http.server", str(port), "--bind", "127.0.0.1",
+                    "--directory", folder], log=log)
+    wait_for_port("the server", port)
+    return server
 
 
 def own_children():

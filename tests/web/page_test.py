@@ -15,7 +15,6 @@ import json
 import os
 import random
 import shutil
-import socket
 import sys
 import tempfile
 import time
@@ -75,12 +74,6 @@ def watched_url():
     return "file://" + path
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 class WebKit:
     """One MiniBrowser on an X server of its own, driven through
     WebKitWebDriver, all of it ended by quit. GTK's dark theme is what makes
@@ -92,9 +85,9 @@ class WebKit:
             self.session.start_x("1280x1024x24")
             self.session.start_session_bus()
             self.session.env["GTK_THEME"] = "Adwaita:dark" if dark else "Adwaita"
-            port = free_port()
+            port = harness.free_port()
             self.session.spawn("webkitwebdriver", ["/usr/bin/WebKitWebDriver", f"--port={port}"])
-            harness.wait_for("WebKitWebDriver", lambda: socket.socket().connect_ex(("127.0.0.1", port)) == 0)
+            harness.wait_for_port("WebKitWebDriver", port)
             options = webdriver.WebKitGTKOptions()
             options.binary_location = MINIBROWSER
             options.add_argument("--automation")
@@ -742,7 +735,7 @@ class Site(PageTest):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="calc-site-")
         self.served = os.path.join(self.work, "served")
-        self.port = free_port()
+        self.port = harness.free_port()
         self.root = f"http://127.0.0.1:{self.port}/"
         self.server = None
 
@@ -755,10 +748,7 @@ class Site(PageTest):
         """Serves the folder, as it now is, at the same address every time."""
         shutil.rmtree(self.served, ignore_errors=True)
         shutil.copytree(folder, self.served)
-        self.server = harness.spawn(["/usr/bin/python3", "-m", "http.server", str(self.port), "--bind",
-                                     "127.0.0.1", "--directory", self.served],
-                                    log=os.path.join(self.work, "server.log"))
-        harness.wait_for("the server", lambda: socket.socket().connect_ex(("127.0.0.1", self.port)) == 0)
+        self.server = harness.serve_http(self.served, self.port, log=os.path.join(self.work, "server.log"))
 
     def stop_server(self):
         if self.server is not None:

@@ -2,7 +2,7 @@
 # lines that refer to them, so that the page is one file. The WebAssembly
 # goes in as base64, in an element of its own that the browser does not run
 # as a script, so that reading the page costs no script parsing for it.
-# Every byte counts where a page is read from disk: WebKit takes about a
+# Every byte counts where a page is read from disk: WebKit takes most of a
 # millisecond more for each 10 KB before it shows anything. So the scripts
 # go in minified, and the style sheet and the HTML without their comments.
 file(READ ${TEMPLATE} page)

@@ -1,10 +1,10 @@
-# Puts the page's style sheet and scripts into its HTML, in place of the
+# Puts the page's style sheet, script and WebAssembly into its HTML, in place of the
 # lines that refer to them, so that the page is one file. The WebAssembly
 # goes in as base64, in an element of its own that the browser does not run
 # as a script, so that reading the page costs no script parsing for it.
 # Every byte counts where a page is read from disk: WebKit takes most of a
-# millisecond more for each 10 KB before it shows anything. So the scripts
-# go in minified, and the style sheet and the HTML without their comments.
+# millisecond more for each 10 KB before it shows anything. So the script
+# goes in minified, and the style sheet and the HTML without their comments.
 file(READ ${TEMPLATE} page)
 string(REGEX REPLACE "<!--([^-]|-[^-])*-->\n?" "" page "${page}")
 file(READ ${STYLE} style)
@@ -17,14 +17,12 @@ function(minify source variable)
     OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
-minify(${CORE} core)
 minify(${SCRIPT} script)
 execute_process(COMMAND base64 -w 0 ${WASM} OUTPUT_VARIABLE wasm COMMAND_ERROR_IS_FATAL ANY)
 set(wasm_reference "<script id=\"CoreCode\" type=\"application/octet-stream\" src=\"calc_page_core.wasm\"></script>")
 foreach(reference IN ITEMS
     "<link rel=\"stylesheet\" href=\"page.css\">"
     "${wasm_reference}"
-    "<script src=\"calc_page_core.js\"></script>"
     "<script src=\"page.js\"></script>")
   string(FIND "${page}" "${reference}" at)
   if(at EQUAL -1)
@@ -33,6 +31,5 @@ foreach(reference IN ITEMS
 endforeach()
 string(REPLACE "<link rel=\"stylesheet\" href=\"page.css\">" "<style>\n${style}</style>" page "${page}")
 string(REPLACE "${wasm_reference}" "<script id=\"CoreCode\" type=\"application/octet-stream\">${wasm}</script>" page "${page}")
-string(REPLACE "<script src=\"calc_page_core.js\"></script>" "<script>\n${core}</script>" page "${page}")
 string(REPLACE "<script src=\"page.js\"></script>" "<script>\n${script}</script>" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

@@ -36,6 +36,10 @@
     const encoder = new TextEncoder();
     const decoder = new TextDecoder();
 
+    // The calculator grows its memory as it needs, which leaves a view of
+    // it from before empty.
+    const memory = () => new Uint8Array(core.memory.buffer);
+
     // Calls the calculator's C function `name`; texts go with their lengths
     // in bytes, so that a NUL is a character like any other, and a text
     // returned is read whole.
@@ -48,16 +52,16 @@
                 continue;
             }
             const bytes = encoder.encode(arg);
-            const at = core._malloc(Math.max(1, bytes.length));
+            const at = core.malloc(Math.max(1, bytes.length));
             allocated.push(at);
-            core.HEAPU8.set(bytes, at);
+            memory().set(bytes, at);
             numbers.push(at, bytes.length);
         }
-        const result = core[`_${name}`](...numbers);
+        const result = core[name](...numbers);
         const returned = returnsText
-            ? decoder.decode(core.HEAPU8.subarray(result, result + core._calc_returned_length()))
+            ? decoder.decode(memory().subarray(result, result + core.calc_returned_length()))
             : result;
-        allocated.forEach((at) => core._free(at));
+        allocated.forEach((at) => core.free(at));
         return returned;
     }
 
@@ -204,24 +208,29 @@
         return WebAssembly.compile(wasmCode()).then((module) => { compiled = module; }, () => {});
     }
 
-    // Starts the calculator unless its code has yet to come; `except` is the
-    // field whose change the event under way is about.
+    // Starts the calculator unless its code has yet to come, which it has
+    // once the document is parsed; `except` is the field whose change the
+    // event under way is about.
     function start(except) {
         if (core !== null)
             return true;
-        if (typeof createCalculator !== "function")
+        if (document.readyState === "loading")
             return false;
         fields = ids.map((id) => document.getElementById(id));
         statusLine = document.getElementById("StatusBar1");
         announcer = document.getElementById("Announcer");
-        const module = compiled ?? new WebAssembly.Module(wasmCode());
-        core = createCalculator({
-            instantiateWasm(imports, receive) {
-                const instance = new WebAssembly.Instance(module, imports);
-                receive(instance, module);
-                return instance.exports;
+        // It asks for nothing but to be told its memory grew, and to stop
+        // the page's call should it ever exit.
+        const { exports } = new WebAssembly.Instance(compiled ?? new WebAssembly.Module(wasmCode()), {
+            env: { emscripten_notify_memory_growth() {} },
+            wasi_snapshot_preview1: {
+                proc_exit(code) {
+                    throw new WebAssembly.RuntimeError(`The calculator exited with ${code}`);
+                },
             },
         });
+        exports._initialize();
+        core = exports;
         // Anything that changed the texts before, without an event or
         // before the calculator's code came, is an edit like any later one.
         shown.forEach((_, i) => { shown[i] = text(i); });
@@ -371,13 +380,9 @@
         }, true);
     }
 
-    // The focus starts on Calculate, as in the window, unless a quick user
-    // or tool has already put it elsewhere; set here rather than by
-    // autofocus, which the browser applies only at its next frame. By then
-    // the calculator's code is in, to start after the first frame.
+    // Once the document is parsed, the calculator's code is in, to start
+    // after the first frame.
     document.addEventListener("DOMContentLoaded", () => {
-        if (document.activeElement === document.body)
-            document.getElementById("Button1").focus();
         requestAnimationFrame(() => setTimeout(() => compileAside().then(whenReady(-1, () => {}))));
     });
 }

@@ -380,17 +380,17 @@ class Limits(PageTest):
     def test_edits_before_the_calculator_is_ready_wait_for_it(self):
         # An autofill and a press of Calculate before the page's first frame,
         # after which the page starts the calculator: once the document is
-        # parsed, and while the calculator's script, after the form, is yet
-        # to run.
+        # parsed, and while the calculator's code, after the form, is yet
+        # to come.
         act = """
-            window.calcTestEarly = [!window.calcTestFramed, typeof createCalculator === 'undefined'];
+            window.calcTestEarly = [!window.calcTestFramed, document.readyState === 'loading'];
             const days = document.getElementById('Edit4');
             days.value = '50';
             days.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertReplacementText'}));
             document.getElementById('Button1').click();"""
         moments = {
             "parsed": f"document.addEventListener('DOMContentLoaded', () => {{ {act} }});",
-            "the calculator's script still to come": f"""
+            "the calculator's code still to come": f"""
                 new MutationObserver((_, observer) => {{
                     if (document.getElementById('Announcer') === null) return;
                     observer.disconnect();

@@ -1,35 +1,39 @@
-# Puts the page's style sheet, script and WebAssembly into its HTML, in place of the
-# lines that refer to them, so that the page is one file. The WebAssembly
-# goes in as base64, in an element of its own that the browser does not run
-# as a script, so that reading the page costs no script parsing for it.
+# Puts the page's style sheet, scripts and WebAssembly from SOURCE into its
+# HTML, in place of the lines that refer to them, so that the page is one
+# file. The WebAssembly goes in gzipped, as base64, in an element of its own
+# that the browser does not run as a script, so that reading the page costs
+# no script parsing for it.
 # Every byte counts where a page is read from disk: WebKit takes most of a
-# millisecond more for each 10 KB before it shows anything. So the script
-# goes in minified, and the style sheet and the HTML without their comments.
-file(READ ${TEMPLATE} page)
+# millisecond more for each 10 KB before it shows anything. So the scripts
+# go in minified, and the style sheet and the HTML without their comments.
+file(READ ${SOURCE}/orvelin-rating-calc.html page)
 string(REGEX REPLACE "<!--([^-]|-[^-])*-->\n?" "" page "${page}")
-file(READ ${STYLE} style)
-string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/\n*" "" style "${style}")
-string(REGEX REPLACE "\n +" "\n" style "${style}")
-# Debian's terser finds its modules in /usr/share/nodejs, where a Node.js
-# from elsewhere does not look.
-function(minify source variable)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TERSER} ${source} --compress --mangle
-    OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
-  set(${variable} "${text}" PARENT_SCOPE)
-endfunction()
-minify(${SCRIPT} script)
-execute_process(COMMAND base64 -w 0 ${WASM} OUTPUT_VARIABLE wasm COMMAND_ERROR_IS_FATAL ANY)
-set(wasm_reference "<script id=\"CoreCode\" type=\"application/octet-stream\" src=\"calc_page_core.wasm\"></script>")
-foreach(reference IN ITEMS
-    "<link rel=\"stylesheet\" href=\"page.css\">"
-    "${wasm_reference}"
-    "<script src=\"page.js\"></script>")
+function(inline reference text)
   string(FIND "${page}" "${reference}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "${TEMPLATE} lacks ${reference}")
+    message(FATAL_ERROR "${SOURCE}/orvelin-rating-calc.html lacks ${reference}")
   endif()
+  string(REPLACE "${reference}" "${text}" page "${page}")
+  set(page "${page}" PARENT_SCOPE)
+endfunction()
+
+file(READ ${SOURCE}/page.css style)
+string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/\n*" "" style "${style}")
+string(REGEX REPLACE "\n +" "\n" style "${style}")
+inline("<link rel=\"stylesheet\" href=\"page.css\">" "<style>\n${style}</style>")
+
+# gzip -n: no name and no time in the header, so that the page is the same
+# in any folder at any time.
+execute_process(COMMAND gzip -9 -n -c ${WASM} COMMAND base64 -w 0 OUTPUT_VARIABLE wasm COMMAND_ERROR_IS_FATAL ANY)
+inline("<script id=\"CoreCode\" type=\"application/octet-stream\" src=\"calc_page_core.wasm\"></script>"
+  "<script id=\"CoreCode\" type=\"application/octet-stream\">${wasm}</script>")
+
+# Debian's terser finds its modules in /usr/share/nodejs, where a Node.js
+# from elsewhere does not look.
+foreach(script IN ITEMS page.js gunzip.js)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+      ${TERSER} ${SOURCE}/${script} --compress --mangle
+    OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+  inline("<script src=\"${script}\"></script>" "<script>\n${text}</script>")
 endforeach()
-string(REPLACE "<link rel=\"stylesheet\" href=\"page.css\">" "<style>\n${style}</style>" page "${page}")
-string(REPLACE "${wasm_reference}" "<script id=\"CoreCode\" type=\"application/octet-stream\">${wasm}</script>" page "${page}")
-string(REPLACE "<script src=\"page.js\"></script>" "<script>\n${script}</script>" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

@@ -194,18 +194,22 @@
     // A Calculate pressed while the rest of the page was still on its way.
     let calculatePending = false;
 
-    // The calculator's WebAssembly, from the base64 it is in the page as.
-    function wasmCode() {
+    // The calculator's WebAssembly is in the page gzipped, as base64, which
+    // halves what the browser reads before it shows the page.
+    function gzippedCode() {
         const text = document.getElementById("CoreCode").textContent;
         return Uint8Array.fromBase64?.(text) ?? Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
     }
 
-    // The WebAssembly compiled away from the page's thread once the first
-    // frame is out (which compiling beside it delays in WebKit); an event
-    // that comes first has it compiled at once.
+    // It is unpacked and compiled away from the page's thread once the first
+    // frame is out (which work beside it would delay); an event that comes
+    // first has it unpacked (gunzip.js) and compiled at once.
     let compiled = null;
     function compileAside() {
-        return WebAssembly.compile(wasmCode()).then((module) => { compiled = module; }, () => {});
+        const unpacked = new Blob([gzippedCode()]).stream().pipeThrough(new DecompressionStream("gzip"));
+        return new Response(unpacked).arrayBuffer()
+            .then((code) => WebAssembly.compile(code))
+            .then((module) => { compiled = module; }, () => {});
     }
 
     // Starts the calculator unless its code has yet to come, which it has
@@ -221,7 +225,7 @@
         announcer = document.getElementById("Announcer");
         // It asks for nothing but to be told its memory grew, and to stop
         // the page's call should it ever exit.
-        const { exports } = new WebAssembly.Instance(compiled ?? new WebAssembly.Module(wasmCode()), {
+        const { exports } = new WebAssembly.Instance(compiled ?? new WebAssembly.Module(gunzip(gzippedCode())), {
             env: { emscripten_notify_memory_growth() {} },
             wasi_snapshot_preview1: {
                 proc_exit(code) {

@@ -202,14 +202,20 @@
     }
 
     // It is unpacked and compiled away from the page's thread once the first
-    // frame is out (which work beside it would delay); an event that comes
-    // first has it unpacked (gunzip.js) and compiled at once.
+    // frame is out (which work beside it would delay), and the calculator
+    // then started. An edit that comes first has it unpacked (gunzip.js)
+    // and compiled at once, as does a browser that cannot do it aside.
     let compiled = null;
+    let compiling = null;
     function compileAside() {
-        const unpacked = new Blob([gzippedCode()]).stream().pipeThrough(new DecompressionStream("gzip"));
-        return new Response(unpacked).arrayBuffer()
+        compiling ??= Promise.resolve()
+            .then(() => {
+                const unpacked = new Blob([gzippedCode()]).stream().pipeThrough(new DecompressionStream("gzip"));
+                return new Response(unpacked).arrayBuffer();
+            })
             .then((code) => WebAssembly.compile(code))
-            .then((module) => { compiled = module; }, () => {});
+            .then((module) => { compiled = module; }, () => {})
+            .then(whenReady(-1, () => {}));
     }
 
     // Starts the calculator unless its code has yet to come, which it has
@@ -353,11 +359,16 @@
         announce(call("calc_result_announcement", true));
     }
 
+    // A press needs no answer before the event is over, as an edit does, so
+    // it waits for the calculator to be compiled aside.
     function calculateClicked() {
-        if (!start(-1)) {
+        if (compiled === null && core === null) {
             calculatePending = true;
+            if (document.readyState !== "loading")
+                compileAside();
             return;
         }
+        start(-1);
         catchUp(-1);
         calculate();
     }
@@ -387,6 +398,6 @@
     // Once the document is parsed, the calculator's code is in, to start
     // after the first frame.
     document.addEventListener("DOMContentLoaded", () => {
-        requestAnimationFrame(() => setTimeout(() => compileAside().then(whenReady(-1, () => {}))));
+        requestAnimationFrame(() => setTimeout(compileAside));
     });
 }

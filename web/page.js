@@ -191,7 +191,7 @@
         return input.value.slice(0, input.selectionStart) + input.value.slice(input.selectionEnd);
     }
 
-    // A Calculate pressed while the rest of the page was still on its way.
+    // A Calculate pressed before the calculator was ready.
     let calculatePending = false;
 
     // The calculator's WebAssembly is in the page gzipped, as base64, which

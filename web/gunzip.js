@@ -2,7 +2,7 @@
 // Unpacks gzip data as gzip -n writes it (RFC 1952 with no optional fields,
 // around RFC 1951 deflate), synchronously. The page's calculator is in the
 // page gzipped; the browser unpacks it away from the page's thread, but an
-// event that comes first cannot wait for that.
+// edit that comes first cannot wait for that.
 // Throws a RangeError for anything else.
 function gunzip(data) {
     if (data.length < 18 || data[0] !== 0x1f || data[1] !== 0x8b || data[2] !== 8 || data[3] !== 0)

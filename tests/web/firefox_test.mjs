@@ -46,6 +46,8 @@ async function watchedPage(browser, messages) {
 
 const texts = (page) => page.evaluate(() => [1, 2, 3, 4, 5].map((n) => document.getElementById(`Edit${n}`).value));
 const status = (page) => page.evaluate(() => document.getElementById("StatusBar1").textContent);
+// Milliseconds, for anything the page does after an event.
+const wait = 10000;
 
 async function chord(page, key, ...modifiers) {
     for (const modifier of modifiers)
@@ -93,12 +95,23 @@ async function paste(page, text) {
 
 async function runStep(page, step) {
     if ("calculate" in step) {
+        // A press before the calculator is ready is carried out after the
+        // event. Every press is announced; before the calculator is ready
+        // nothing else is, and after it the press is carried out at once.
+        await page.evaluate(() => {
+            window.calcTestAnnounced = false;
+            new MutationObserver((_, observer) => {
+                window.calcTestAnnounced = true;
+                observer.disconnect();
+            }).observe(document.getElementById("Announcer"), { childList: true, characterData: true, subtree: true });
+        });
         if (step.calculate === "click") {
             await page.click("#Button1");
         } else {
             await page.focus("#Button1");
             await page.keyboard.press(step.calculate === "space" ? " " : "Enter");
         }
+        await page.waitForFunction(() => window.calcTestAnnounced, { timeout: wait });
         return;
     }
     if ("set" in step) {
@@ -178,7 +191,8 @@ describe("Firefox colours", () => {
                 assert.equal(await page.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches),
                     scheme === "dark");
                 await page.click("#Button1");
-                assert.notEqual(await status(page), "");
+                await page.waitForFunction(() => document.getElementById("StatusBar1").textContent !== "",
+                    { timeout: wait });
                 const found = Object.fromEntries((await page.evaluate(contrast)).map((row) => [row.id, row]));
                 for (const [kind, ids] of Object.entries(cases.colours.kinds)) {
                     for (const id of ids) {

@@ -33,6 +33,11 @@ import harness  # noqa: E402
 PAGE = os.environ["CALC_PAGE"]
 URL = "file://" + os.path.abspath(PAGE)
 WAIT = 10.0  # seconds, for anything the page does after an event
+# Every press of Calculate is announced. Before the calculator is ready
+# nothing else is, and after it the press is carried out within its event.
+WATCH_ANNOUNCER = """window.calcTestAnnounced = false;
+    new MutationObserver((_, observer) => { calcTestAnnounced = true; observer.disconnect(); })
+        .observe(document.getElementById('Announcer'), {childList: true, characterData: true, subtree: true});"""
 START = ["1", "1", "1", "1", "100"]
 NAMES = ["Month", "Week", "Day", "Days", "Map Rating"]
 ENGINE = sys.argv[1] if __name__ == "__main__" else "chromium"
@@ -230,12 +235,16 @@ class PageTest(unittest.TestCase):
         self.chord("v", Keys.CONTROL)
 
     def calculate(self, how):
+        """Presses Calculate and waits until the press is carried out, which
+        for a press before the calculator is ready comes after the event."""
+        self.d.execute_script(WATCH_ANNOUNCER)
         button = self.element("Button1")
         if how == "click":
             button.click()
         else:
             self.d.execute_script("arguments[0].focus()", button)
             self.type({"space": " ", "enter": Keys.ENTER}[how])
+        self.wait_for("the press to be carried out", lambda: self.d.execute_script("return calcTestAnnounced"))
 
     def announced(self):
         return self.d.execute_script(
@@ -693,7 +702,8 @@ class Colours(PageTest):
         self.assertEqual(d.execute_script("return matchMedia('(prefers-color-scheme: dark)').matches"),
                          scheme == "dark")
         d.find_element("id", "Button1").click()
-        self.assertNotEqual(d.execute_script("return document.getElementById('StatusBar1').textContent"), "")
+        harness.wait_for("the result", lambda: d.execute_script(
+            "return document.getElementById('StatusBar1').textContent") != "")
         texts = {row["id"]: row for row in d.execute_script(f"return ({CONTRAST})")}
         for kind, ids in CASES["colours"]["kinds"].items():
             for name in ids:

@@ -5,7 +5,8 @@
 # no script parsing for it.
 # Every byte counts where a page is read from disk: WebKit takes most of a
 # millisecond more for each 10 KB before it shows anything. So the scripts
-# go in minified, and the style sheet and the HTML without their comments.
+# go in minified, the style sheet without its comments and spaces, and the
+# HTML without its comments.
 file(READ ${SOURCE}/orvelin-rating-calc.html page)
 string(REGEX REPLACE "<!--([^-]|-[^-])*-->\n?" "" page "${page}")
 function(inline reference text)
@@ -19,7 +20,11 @@ endfunction()
 
 file(READ ${SOURCE}/page.css style)
 string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/\n*" "" style "${style}")
-string(REGEX REPLACE "\n +" "\n" style "${style}")
+# Nothing in the style sheet needs the spaces beside its punctuation, nor
+# the space after a colon.
+string(REGEX REPLACE "[ \n]*([{};,>])[ \n]*" "\\1" style "${style}")
+string(REPLACE ": " ":" style "${style}")
+string(REPLACE ";}" "}" style "${style}")
 inline("<link rel=\"stylesheet\" href=\"page.css\">" "<style>\n${style}</style>")
 
 # gzip -n: no name and no time in the header, so that the page is the same

@@ -23,6 +23,7 @@ const start = ["1", "1", "1", "1", "100"];
 const shared = JSON.parse(readFileSync(process.env.CALC_BEHAVIOURS, "utf8")).rows;
 const cases = JSON.parse(readFileSync(path.join(here, "page_cases.json"), "utf8"));
 const contrast = readFileSync(path.join(here, "contrast.js"), "utf8");
+const watchPress = readFileSync(path.join(here, "watch_press.js"), "utf8");
 
 // A Firefox of its own per colour scheme, which it takes from a preference:
 // 0 is dark, 1 light.
@@ -95,16 +96,7 @@ async function paste(page, text) {
 
 async function runStep(page, step) {
     if ("calculate" in step) {
-        // A press before the calculator is ready is carried out after the
-        // event. Every press is announced; before the calculator is ready
-        // nothing else is, and after it the press is carried out at once.
-        await page.evaluate(() => {
-            window.calcTestAnnounced = false;
-            new MutationObserver((_, observer) => {
-                window.calcTestAnnounced = true;
-                observer.disconnect();
-            }).observe(document.getElementById("Announcer"), { childList: true, characterData: true, subtree: true });
-        });
+        await page.evaluate(watchPress);
         if (step.calculate === "click") {
             await page.click("#Button1");
         } else {

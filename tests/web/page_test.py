@@ -33,11 +33,6 @@ import harness  # noqa: E402
 PAGE = os.environ["CALC_PAGE"]
 URL = "file://" + os.path.abspath(PAGE)
 WAIT = 10.0  # seconds, for anything the page does after an event
-# Every press of Calculate is announced. Before the calculator is ready
-# nothing else is, and after it the press is carried out within its event.
-WATCH_ANNOUNCER = """window.calcTestAnnounced = false;
-    new MutationObserver((_, observer) => { calcTestAnnounced = true; observer.disconnect(); })
-        .observe(document.getElementById('Announcer'), {childList: true, characterData: true, subtree: true});"""
 START = ["1", "1", "1", "1", "100"]
 NAMES = ["Month", "Week", "Day", "Days", "Map Rating"]
 ENGINE = sys.argv[1] if __name__ == "__main__" else "chromium"
@@ -46,6 +41,8 @@ with open(os.path.join(HERE, "page_cases.json"), encoding="utf-8") as cases:
     CASES = json.load(cases)
 with open(os.path.join(HERE, "contrast.js"), encoding="utf-8") as script:
     CONTRAST = script.read()
+with open(os.path.join(HERE, "watch_press.js"), encoding="utf-8") as script:
+    WATCH_PRESS = script.read()
 
 
 def keys_of(text):
@@ -237,7 +234,7 @@ class PageTest(unittest.TestCase):
     def calculate(self, how):
         """Presses Calculate and waits until the press is carried out, which
         for a press before the calculator is ready comes after the event."""
-        self.d.execute_script(WATCH_ANNOUNCER)
+        self.d.execute_script(WATCH_PRESS)
         button = self.element("Button1")
         if how == "click":
             button.click()

@@ -13,33 +13,40 @@ const urls = JSON.parse(urlsJson);
 const names = Object.keys(urls);
 const times = Object.fromEntries(names.map((name) => [name, { texts: [], result: [] }]));
 
-// Frames as soon as they can be drawn, not at the display's rate.
-const browser = await puppeteer.launch({
-    browser: "firefox",
-    executablePath: "/usr/bin/firefox-esr",
-    headless: true,
-    extraPrefsFirefox: { "layout.frame_rate": 0 },
-});
-try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 800, height: 600 });
-    for (let run = 0; run < Number(warmup) + Number(runs); ++run) {
-        // Each run starts with the next page, so that none always follows
-        // another.
-        const first = run % names.length;
-        for (const name of [...names.slice(first), ...names.slice(0, first)]) {
-            await page.goto("about:blank");
-            await page.goto(urls[name]);
-            const result = await page.waitForFunction(
-                () => window.calcBench?.result !== undefined && window.calcBench, { timeout: 10000, polling: 10 });
-            const { texts, result: shown } = await result.jsonValue();
-            if (run >= Number(warmup)) {
-                times[name].texts.push(texts);
-                times[name].result.push(shown);
+// A new browser every 20 runs: Firefox ESR, like WebKitGTK, shows each
+// page later than the one before in the same browser (the static copy's
+// first frame went from 98 ms in its first 20 runs to 415 ms in its last 20
+// of 200). Each browser starts with warm-up runs that are not counted.
+const freshEvery = 20;
+for (let firstRun = 0; firstRun < Number(runs); firstRun += freshEvery) {
+    // Frames as soon as they can be drawn, not at the display's rate.
+    const browser = await puppeteer.launch({
+        browser: "firefox",
+        executablePath: "/usr/bin/firefox-esr",
+        headless: true,
+        extraPrefsFirefox: { "layout.frame_rate": 0 },
+    });
+    try {
+        const page = await browser.newPage();
+        await page.setViewport({ width: 800, height: 600 });
+        for (let run = -Number(warmup); run < Math.min(freshEvery, Number(runs) - firstRun); ++run) {
+            // Each run starts with the next page, so that none always
+            // follows another.
+            const first = (firstRun + run + names.length * Number(warmup)) % names.length;
+            for (const name of [...names.slice(first), ...names.slice(0, first)]) {
+                await page.goto("about:blank");
+                await page.goto(urls[name]);
+                const result = await page.waitForFunction(
+                    () => window.calcBench?.result !== undefined && window.calcBench, { timeout: 10000, polling: 10 });
+                const { texts, result: shown } = await result.jsonValue();
+                if (run >= 0) {
+                    times[name].texts.push(texts);
+                    times[name].result.push(shown);
+                }
             }
         }
+    } finally {
+        await browser.close();
     }
-} finally {
-    await browser.close();
 }
 process.stdout.write(JSON.stringify(times));

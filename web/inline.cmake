@@ -35,10 +35,10 @@ inline("<script id=\"CoreCode\" type=\"application/octet-stream\" src=\"calc_pag
 
 # Debian's terser finds its modules in /usr/share/nodejs, where a Node.js
 # from elsewhere does not look.
-foreach(script IN ITEMS page.js gunzip.js)
+foreach(script IN ITEMS gunzip.js page.js boot.js)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
       ${TERSER} ${SOURCE}/${script} --compress --mangle
     OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
-  inline("<script src=\"${script}\"></script>" "<script>\n${text}</script>")
+  inline(" src=\"${script}\"></script>" ">\n${text}</script>")
 endforeach()
 file(WRITE ${OUTPUT} "${page}")

@@ -12,9 +12,8 @@
 // field's own and return to texts the field held, so they are taken whole.
 
 {
-    // The script runs in the document's head, so that it hears every event
-    // from the start, and finds the page's elements once the first event
-    // or the first frame has come.
+    // The script runs after the first frame, or at the first event before
+    // it (boot.js), and finds the page's elements once it needs them.
     const ids = ["Edit1", "Edit2", "Edit3", "Edit4", "Edit5"];
     let fields;
     let statusLine;
@@ -396,8 +395,10 @@
     }
 
     // Once the document is parsed, the calculator's code is in, to start
-    // after the first frame.
-    document.addEventListener("DOMContentLoaded", () => {
-        requestAnimationFrame(() => setTimeout(compileAside));
-    });
+    // after the first frame. This script itself runs after that frame, but
+    // for an event that comes first.
+    if (document.readyState === "loading")
+        document.addEventListener("DOMContentLoaded", () => requestAnimationFrame(() => setTimeout(compileAside)));
+    else
+        compileAside();
 }

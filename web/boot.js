@@ -1,0 +1,23 @@
+"use strict";
+// The page's own scripts are in it as text the browser does not run, since
+// parsing them would hold back the first frame. They run once that frame
+// is out, or at the first event before it that they would hear: the window
+// hears an event before the document does, where they listen. (The focus
+// that the first frame gives Calculate needs nothing of them.)
+{
+    let ran = false;
+    const run = () => {
+        if (ran)
+            return;
+        ran = true;
+        for (const id of ["UnpackerCode", "PageCode"]) {
+            const script = document.createElement("script");
+            script.text = document.getElementById(id).text;
+            document.head.append(script);
+        }
+    };
+    for (const type of ["keydown", "beforeinput", "paste", "compositionstart", "input", "compositionend", "change",
+        "click"])
+        addEventListener(type, run, true);
+    document.addEventListener("DOMContentLoaded", () => requestAnimationFrame(() => setTimeout(run)));
+}

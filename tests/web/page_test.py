@@ -418,6 +418,30 @@ class Limits(PageTest):
                 self.assertEqual(self.texts(), ["2", "4", "1", "50", "100"])
                 self.assertEqual(self.status(), " Points:  150  Score:  150")
 
+    def test_the_first_frame_runs_none_of_the_pages_scripts(self):
+        # Parsing them would only hold that frame back: they run after it.
+        # (gunzip, a function of the page's own, is there once they ran.)
+        start = json.dumps(START, separators=(",", ":"))
+        early = self.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": f"""
+            {{
+                const frame = () => {{
+                    const texts = [1, 2, 3, 4, 5].map((n) => document.getElementById('Edit' + n)?.value);
+                    if (JSON.stringify(texts) !== '{start}')
+                        return requestAnimationFrame(frame);
+                    window.calcTestFirstFrame = typeof gunzip;
+                }};
+                requestAnimationFrame(frame);
+            }}"""})["identifier"]
+        try:
+            self.d.get(URL)
+        finally:
+            self.d.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": early})
+        self.wait_for("the first frame", lambda: self.d.execute_script("return window.calcTestFirstFrame") is not None)
+        self.assertEqual(self.d.execute_script("return window.calcTestFirstFrame"), "undefined")
+        self.wait_for("the page's scripts", lambda: self.d.execute_script("return typeof gunzip") == "function")
+        self.calculate("click")
+        self.assertEqual(self.status(), " Points:  199  Score:  199")
+
     def test_an_edit_that_leaves_the_text_reaches_the_calculator(self):
         # Day "0" is the calculator's; typing "0" over it leaves the text as
         # it was, and the calculator then bounds it.

@@ -2,8 +2,7 @@
 // The page's own scripts are in it as text the browser does not run, since
 // parsing them would hold back the first frame. They run once that frame
 // is out, or at the first event before it that they would hear: the window
-// hears an event before the document does, where they listen. (The focus
-// that the first frame gives Calculate needs nothing of them.)
+// hears an event before the document does, where they listen.
 {
     let ran = false;
     const run = () => {
@@ -16,6 +15,9 @@
             document.head.append(script);
         }
     };
+    // The events page.js listens for, but for focusin, which the first
+    // frame sends as it gives Calculate the focus, and which page.js needs
+    // only once the calculator has started.
     for (const type of ["keydown", "beforeinput", "paste", "compositionstart", "input", "compositionend", "change",
         "click"])
         addEventListener(type, run, true);

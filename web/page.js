@@ -383,6 +383,8 @@
         announce(call("calc_focus", true, ids.indexOf(event.target.id)));
     }, true);
 
+    // boot.js runs this script at the first of these events, so it names
+    // the same ones.
     for (const type of ["keydown", "beforeinput", "paste", "compositionstart", "input", "compositionend", "change",
         "click"]) {
         document.addEventListener(type, (event) => {

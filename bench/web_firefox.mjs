@@ -15,8 +15,8 @@ const times = Object.fromEntries(names.map((name) => [name, { texts: [], result:
 
 // A new browser every 20 runs: Firefox ESR, like WebKitGTK, shows each
 // page later than the one before in the same browser (the static copy's
-// first frame went from 97.5 ms in its first 20 runs to 415 ms in its last 20
-// of 200). Each browser starts with warm-up runs that are not counted.
+// first frame went from 97.5 ms in its first 20 runs to 415 ms in its last
+// 20 of 200). Each browser starts with warm-up runs that are not counted.
 const freshEvery = 20;
 for (let firstRun = 0; firstRun < Number(runs); firstRun += freshEvery) {
     // Frames as soon as they can be drawn, not at the display's rate.

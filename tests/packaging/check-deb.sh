@@ -39,10 +39,12 @@ field() {
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is not this machine's"
 [ -n "$(field Section)" ] || fail "no Section"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-# Names split on ", " and "|", version constraints dropped.
+# Names split on ", " and "|", version constraints dropped. Where Debian
+# renamed a library, either name: Qt's core library is libqt6core6 on Debian
+# 12 and libqt6core6t64 (built for a 64-bit time_t) on Debian 13.
 depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g')
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libc6 fonts-dejavu-core; do
-    echo "$depends" | grep -qx "$library" || fail "Depends does not name $library"
+for library in libqt6core6/libqt6core6t64 libqt6gui6 libqt6widgets6 libc6 fonts-dejavu-core; do
+    echo "$depends" | grep -qxE "$(echo "$library" | tr / '|')" || fail "Depends does not name $library"
 done
 
 root=$scratch/root
@@ -98,8 +100,22 @@ gzip -dc "$root/usr/share/doc/$program/changelog.gz" | head -n 1 | grep -q "^$pr
 gzip -dc "$root/usr/share/man/man1/$program.1.gz" | grep -q "^\.TH ORVELIN-RATING-CALC 1 " ||
     fail "the manual page is not $program(1)"
 
+# The installed metainfo, desktop entry and icons as AppStream sees them.
+if ! sh "$(dirname "$0")/appstream-validate.sh" validate-tree "$root" >"$scratch/appstream.log" 2>&1; then
+    cat "$scratch/appstream.log"
+    fail "AppStream finds problems in the installed files"
+fi
+
 # Tags are on stdout; run as root, lintian also objects to that on stderr.
-if ! lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err"; then
+# The lintian of Debian 13 runs AppStream's check of the installed files
+# without the allowance for the missing home page; that check is made above.
+# Debian 12's does not run it, and knows no such tag to suppress.
+suppress=""
+if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+    suppress="--suppress-tags appstream-metadata-validation-failed"
+fi
+# shellcheck disable=SC2086
+if ! lintian --fail-on error,warning $suppress "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err"; then
     cat "$scratch/lintian.log" "$scratch/lintian.err"
     fail "lintian reports errors or warnings"
 fi

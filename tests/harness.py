@@ -1,7 +1,8 @@
 """What the scripts that drive the real program share: the program under test
 and its window, waits with a deadline, a private X server with its own
 session bus and accessibility bus, X input, screen grabs saved as pictures,
-and stopping what was started.
+the program as AT-SPI shows it, a free port on 127.0.0.1 and a folder served
+over HTTP there, and stopping what was started.
 
 A script in a folder below this one imports it after putting this folder on
 its path:

@@ -48,10 +48,11 @@ std::optional<QMargins> frameExtents(xcb_connection_t* connection, xcb_window_t 
         static_cast<int>(e[0]), static_cast<int>(e[2]), static_cast<int>(e[1]), static_cast<int>(e[3]));
 }
 
-// Waits for the window manager to set the window's frame extents: in answer
-// to the request, or, for the window managers that never answer it for a
-// window that is not mapped, when they frame the window. The change notice
-// comes through Qt's event queue, so the GUI thread goes on meanwhile.
+// Watches the window manager set the window's frame extents: in answer to
+// the request, or, for the window managers that never answer it for a
+// window that is not mapped, when they frame the window; and again whenever
+// they change them. The change notice comes through Qt's event queue, so the
+// GUI thread goes on meanwhile.
 class FrameWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     FrameWatch(QWidget& window, xcb_connection_t* connection, xcb_atom_t extents,
@@ -67,7 +68,7 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
-        if (done_ || eventType != "xcb_generic_event_t")
+        if (eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
@@ -75,10 +76,10 @@ public:
         const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
         if (notify->window != window_ || notify->atom != extents_ || notify->state != XCB_PROPERTY_NEW_VALUE)
             return false;
-        if (const auto extents = frameExtents(connection_, window_, extents_)) {
-            done_ = true;
+        const auto extents = frameExtents(connection_, window_, extents_);
+        if (extents && extents != told_) {
+            told_ = extents;
             place_(*extents);
-            deleteLater();
         }
         return false;
     }
@@ -88,7 +89,7 @@ private:
     xcb_window_t window_;
     xcb_atom_t extents_;
     std::function<void(const QMargins&)> place_;
-    bool done_ = false;
+    std::optional<QMargins> told_;
 };
 
 } // namespace

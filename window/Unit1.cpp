@@ -172,6 +172,9 @@ void TForm1::showEvent(QShowEvent* event)
         // Qt 6.4 learns the X11 frame only when the window is moved or
         // resized after the window manager has framed it, so the frame above
         // lacks the title bar; the window manager tells its frame itself.
+        // A frame the window manager changes later (fluxbox 1.3.7 does at
+        // once, as it settles the frame of a window of fixed size) centres
+        // the window again.
         whenX11FrameKnown(*this, [this](const QMargins& extents) {
             const qreal ratio = devicePixelRatio();
             const auto logical = [ratio](int pixels) { return qRound(pixels / ratio); };

@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "window/Announcement.h"
 #include "window/FieldEdit.h"
 
 namespace {
@@ -157,8 +156,6 @@ QAccessibleInterface* accessibleControl(const QString& /*className*/, QObject* o
         return new AccessibleField(edit);
     if (auto* button = qobject_cast<QPushButton*>(object))
         return new AccessibleButton(button);
-    if (auto* announcement = qobject_cast<Announcement*>(object))
-        return new QAccessibleWidget(announcement, QAccessible::Notification);
     return nullptr;
 }
 

@@ -8,8 +8,6 @@
 //   marks an auto-default button so while it holds the focus, and screen
 //   readers then tell the user that Enter presses it from anywhere, which in
 //   this window it does not.
-// - An announcement is a notification, the one thing Orca speaks without the
-//   focus on it.
 // - An edit that gains or loses the focus does not report the selection Qt
 //   sets or clears on the way: the screen reader speaks the field's name,
 //   text and selection once, when the focus arrives, rather than "text

@@ -1,4 +1,4 @@
-#include "window/Announcement.h"
+#include "window/AnnouncementNotification.h"
 
 // AT-SPI, through Qt's bridge to it, speaks a notification as it is shown.
-void Announcement::announceToPlatform(const QString&) { }
+void Notification::announceToPlatform(const QString&) { }

@@ -1,6 +1,9 @@
-#include "window/Announcement.h"
+#include "window/AnnouncementNotification.h"
 
+#include <QAccessibleWidget>
 #include <QTimer>
+
+#include "window/Announcement.h"
 
 namespace {
 
@@ -8,9 +11,17 @@ namespace {
 // announcement's name when it gets to its showing.
 constexpr int KeptMs = 60'000;
 
+// A notification is the one thing Orca 43 speaks without the focus on it.
+QAccessibleInterface* accessibleNotification(const QString& /*className*/, QObject* object)
+{
+    if (auto* notification = dynamic_cast<Notification*>(object))
+        return new QAccessibleWidget(notification, QAccessible::Notification);
+    return nullptr;
+}
+
 } // namespace
 
-Announcement::Announcement(QWidget* parent, const QString& text)
+Notification::Notification(QWidget* parent, const QString& text)
     : QWidget(parent)
 {
     setFixedSize(0, 0);
@@ -19,10 +30,15 @@ Announcement::Announcement(QWidget* parent, const QString& text)
 
 void Announcement::make(QWidget* parent, const QString& text)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleNotification);
+        return true;
+    }();
+    Q_UNUSED(installed);
     if (text.isEmpty())
         return;
-    auto* announcement = new Announcement(parent, text);
-    announcement->show();
-    announcement->announceToPlatform(text);
-    QTimer::singleShot(KeptMs, announcement, &QObject::deleteLater);
+    auto* notification = new Notification(parent, text);
+    notification->show();
+    notification->announceToPlatform(text);
+    QTimer::singleShot(KeptMs, notification, &QObject::deleteLater);
 }

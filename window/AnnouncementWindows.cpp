@@ -1,4 +1,4 @@
-#include "window/Announcement.h"
+#include "window/AnnouncementNotification.h"
 
 #include <QAccessible>
 
@@ -11,7 +11,7 @@
 // which both speak from any element, and the showing itself reaches no
 // screen reader there, so nothing is said twice. Qt 6.8's
 // QAccessibleAnnouncementEvent replaces this.
-void Announcement::announceToPlatform(const QString& text)
+void Notification::announceToPlatform(const QString& text)
 {
     QAccessibleValueChangeEvent event(this, text);
     QAccessible::updateAccessibility(&event);

@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "window/Announcement.h"
+#include "tests/window/Announced.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -735,8 +735,9 @@ void Form1Test::announcements_data()
 
 // What the calculator wrote besides the field being typed in is announced
 // once after the typing, or at once when the focus leaves the field, and so
-// is the result of Calculate, or why there is none. Each announcement is a
-// notification of its own.
+// is the result of Calculate, or why there is none. Each announcement is said
+// once, by one means: a polite announcement event where Qt has one (6.8), a
+// notification of its own before.
 void Form1Test::announcements()
 {
     QFETCH(int, field);
@@ -744,15 +745,8 @@ void Form1Test::announcements()
     QFETCH(QString, then);
     QFETCH(QStringList, said);
 
-    const auto announced = [this] {
-        QStringList texts;
-        for (const auto* announcement : form_->findChildren<Announcement*>()) {
-            if (announcement->isVisible())
-                texts << announcement->accessibleName();
-        }
-        return texts;
-    };
     tabTo(field);
+    const Announced announced;
     type(keys);
     if (then == "tab")
         QTest::keyClick(focused(), Qt::Key_Tab);
@@ -761,10 +755,10 @@ void Form1Test::announcements()
     else if (then == "calculate")
         QTest::mouseClick(control("Button1"), Qt::LeftButton);
     if (!then.isEmpty())
-        QCOMPARE(announced(), said);
+        QCOMPARE(announced.texts(), said);
     // Longer than the pause the window waits for.
     QTest::qWait(700);
-    QCOMPARE(announced(), said);
+    QCOMPARE(announced.texts(), said);
 }
 
 void Form1Test::enterAndEscapeDoNothing()

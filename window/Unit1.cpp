@@ -2,6 +2,7 @@
 
 #include "window/Accessible.h"
 #include "window/Announcement.h"
+#include "window/ChordAltGuard.h"
 #include "window/FieldEdit.h"
 #include "window/FrameExtents.h"
 
@@ -71,6 +72,8 @@ TForm1::TForm1(QWidget* parent)
     Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     File1->installEventFilter(this);
+    // Alt+F opens the menu for good also while a screen reader listens.
+    qApp->installEventFilter(new ChordAltGuard(this));
 
     // The controls sit at fixed pixel positions in a 266 x 104 area between
     // the menu and the 19 pixel status bar.

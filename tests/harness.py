@@ -430,6 +430,16 @@ def xdotool(session, *args):
 
 # The program as AT-SPI shows it.
 
+def role_name(role):
+    """AT-SPI's name for role, an Atspi.Role, as the at-spi2-core installed
+    gives it: a push button's is "push button" in 2.46 (Debian 12), "button"
+    in 2.56 (Debian 13)."""
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    return Atspi.role_get_name(role)
+
+
 class AccessibleProgram:
     """One run of the program in a session whose bus start_bus started, seen
     through AT-SPI. Without a screen reader no desktop asks for Qt's AT-SPI

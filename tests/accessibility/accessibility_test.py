@@ -16,7 +16,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import TITLE, AccessibleProgram, Failure, Session, wait_for, xdotool  # noqa: E402
+from harness import TITLE, AccessibleProgram, Failure, Session, role_name, wait_for, xdotool  # noqa: E402
 
 EDITS = ["Month", "Week", "Day", "Days", "Map Rating"]
 BUTTON = "Calculate"
@@ -35,7 +35,7 @@ def controls_are_named_after_their_labels(app):
     at = app.at
     controls = sorted((node.getRoleName(), node.name) for _, node in app.nodes
                       if node.getRole() in (at.ROLE_TEXT, at.ROLE_PUSH_BUTTON))
-    expected = sorted([("push button", BUTTON)] + [("text", name) for name in EDITS])
+    expected = sorted([(role_name(at.ROLE_PUSH_BUTTON), BUTTON)] + [("text", name) for name in EDITS])
     if controls != expected:
         raise Failure(f"controls are {controls}, expected {expected}; tree:\n{app.tree()}")
     if app.frame.name != TITLE:

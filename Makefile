@@ -36,7 +36,7 @@ windows:
 	cmake --preset app-windows
 	cmake --build --preset app-windows
 
-# The Windows program's tests, under Wine on Xvfb.
+# The Windows program's tests and the core's, under Wine on Xvfb.
 windows-test: windows
 	ctest --preset app-windows
 

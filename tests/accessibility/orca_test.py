@@ -6,8 +6,10 @@ status bar shows the result as before; then each field's whole text when
 the focus reaches it, what the calculator wrote after an edit, why
 Calculate has no result, the menu left with one Escape, and two
 announcements that come at once; last, with the machine kept busy so that
-Orca falls behind as on a loaded desktop, quick edits of two fields, each
-announced, and Calculate naming the rating it raised.
+Orca falls behind as on a loaded desktop, and Orca itself slowed (stopped
+for most of each 100 ms), quick edits of two fields, each announced,
+Calculate naming the rating it raised, and the File menu opened by Alt and
+F pressed together and left with one Escape.
 
 Orca runs headless: a private Xvfb, session bus, accessibility bus launcher
 in screen-reader mode and registry, a private HOME and no speech server.
@@ -23,7 +25,9 @@ Usage: orca_test.py PROGRAM QT_VERSION
 
 import os
 import re
+import signal
 import sys
+import threading
 import time
 
 import gi
@@ -125,6 +129,10 @@ def steps(by_event):
         step("Days typed, at once Tab to Map Rating, 3 typed, Tab to Calculate",
              ["4", "5", "Tab", "3", "Tab"], [], "Month 2, Week 3, Day 3", may_say=REPLACED),
         step("Calculate", ["space"], [], "Map Rating 5. Points: 155 Score: 7"),
+        # Alt and F as one chord, which the bridge holds back while the menu
+        # opens at once.
+        step("File menu, Alt and F together", ["alt+f"], ["Exit."]),
+        step("and left", ["Escape"], [BUTTON]),
     ]
     return heard, busy
 
@@ -164,6 +172,31 @@ class Orca:
         if self.proc.poll() is not None:
             raise Failure(f"Orca exited with {self.proc.returncode}: {self.session.tail('orca')}")
         return True
+
+    def slowed(self):
+        """Keeps Orca stopped for 80 ms of every 100 ms, by its PID, until
+        the returned function is called; Orca then runs freely again."""
+        done = threading.Event()
+
+        def throttle():
+            try:
+                while not done.is_set():
+                    os.kill(self.proc.pid, signal.SIGSTOP)
+                    done.wait(0.08)
+                    os.kill(self.proc.pid, signal.SIGCONT)
+                    done.wait(0.02)
+            except ProcessLookupError:
+                pass
+
+        thread = threading.Thread(target=throttle, daemon=True)
+        thread.start()
+
+        def release():
+            done.set()
+            thread.join(timeout=5)
+            if self.proc.poll() is None:
+                os.kill(self.proc.pid, signal.SIGCONT)
+        return release
 
     def kill(self):
         # Orca ignores SIGTERM while it waits for events.
@@ -265,9 +298,11 @@ def main():
         missed = check_heard(app, orca, heard_steps, announcements)
         print(f"{len(heard_steps) - len(missed)} of {len(heard_steps)} steps heard as they should be")
         busy = [session.spawn(f"busy{i}", ["sh", "-c", "while :; do :; done"]) for i in range(2)]
+        release = orca.slowed()
         try:
             missed_busy = check_heard(app, orca, busy_steps, announcements)
         finally:
+            release()
             for loop in busy:
                 stop(loop, polite=False)
         print(f"{len(busy_steps) - len(missed_busy)} of {len(busy_steps)} steps on a busy machine heard as they "

@@ -25,32 +25,6 @@ std::string EditAnnouncement(const FieldTexts& before, std::size_t edited, std::
     return said;
 }
 
-std::string UnannouncedEdits::add(const CalcState& state, std::size_t edited, std::string_view typed)
-{
-    std::string due;
-    if (pending_ && pending_->edited != edited)
-        due = take(state);
-    if (!pending_)
-        pending_ = Pending { TextsOf(state), edited, {} };
-    pending_->typed = typed;
-    return due;
-}
-
-std::string UnannouncedEdits::take(const CalcState& state)
-{
-    return leave(state, std::nullopt);
-}
-
-std::string UnannouncedEdits::leave(const CalcState& state, std::optional<std::size_t> reached)
-{
-    if (!pending_)
-        return {};
-    std::string said
-        = EditAnnouncement(pending_->before, pending_->edited, pending_->typed, TextsOf(state), reached);
-    pending_.reset();
-    return said;
-}
-
 std::string ResultAnnouncement(const FieldTexts& before, const CalcState& state)
 {
     // No field was typed into: every change is the calculator's.

@@ -41,40 +41,6 @@ std::string EditAnnouncement(const FieldTexts& before, std::size_t edited, std::
 // user hears the final state once instead of a queue of stale ones.
 inline constexpr int AnnouncePauseMs = 400;
 
-// The user's edits not yet announced. Quick edits of one field are announced
-// once, as EditAnnouncement says; an edit of another field has the earlier
-// ones announced first.
-class UnannouncedEdits {
-public:
-    // Before a user's edit of field `edited` (0 to 4) reaches the state,
-    // leaving `typed` in it: what is due now for earlier edits of another
-    // field, or empty.
-    std::string add(const CalcState& state, std::size_t edited, std::string_view typed);
-
-    // At the pause after the last edit: what the edits since the last
-    // announcement come to. None is left to announce afterwards.
-    std::string take(const CalcState& state);
-
-    // When the focus leaves the field being edited before the pause: what
-    // the edits come to, due at once, so that the screen reader says it
-    // before it reads where the focus went and never after, when it would
-    // contradict what the user has just heard. `reached` is the field the
-    // focus reached, if any: it is left out. None is left afterwards.
-    std::string leave(const CalcState& state, std::optional<std::size_t> reached);
-
-    // Forgets them, as Calculate does: its result speaks for the fields as
-    // they then are.
-    void drop() noexcept { pending_.reset(); }
-
-private:
-    struct Pending {
-        FieldTexts before; // from before the first of them
-        std::size_t edited;
-        std::string typed; // what the last left in the field
-    };
-    std::optional<Pending> pending_;
-};
-
 // After Calculate, given the texts from before it: each field Calculate
 // rewrote (Map Rating raised or lowered to its bounds), as EditAnnouncement
 // names them, then the status line as it is read, its runs of spaces taken

@@ -6,15 +6,14 @@
 #include <string_view>
 
 #include "core/announcement.h"
-#include "core/calc_state.h"
+#include "core/session.h"
 #include "core/user_edit.h"
 
 namespace {
 
 struct Interface {
-    calc::CalcState state;
-    calc::UnannouncedEdits unannounced;
-    calc::FieldTexts beforeCalculate; // the texts the last Calculate found
+    calc::Session session;
+    std::string result; // what the last Calculate came to
     std::string returned; // what the last call returned
 };
 
@@ -24,12 +23,9 @@ Interface& TheInterface()
     return instance;
 }
 
-calc::CalcField* FieldAt(int field)
+const calc::CalcField* FieldAt(int field)
 {
-    calc::CalcState& state = TheInterface().state;
-    calc::CalcField* const fields[]
-        = { &state.Edit1, &state.Edit2, &state.Edit3, &state.Edit4, &state.Edit5 };
-    return field >= 0 && field < 5 ? fields[field] : nullptr;
+    return field >= 0 && field < 5 ? &TheInterface().session.field(static_cast<std::size_t>(field)) : nullptr;
 }
 
 std::string_view View(const char* text, std::size_t length)
@@ -54,7 +50,7 @@ const char* calc_text(int field)
 
 const char* calc_status(void)
 {
-    return Return(TheInterface().state.StatusLine);
+    return Return(TheInterface().session.state().StatusLine);
 }
 
 std::size_t calc_returned_length(void)
@@ -64,22 +60,15 @@ std::size_t calc_returned_length(void)
 
 const char* calc_edit(int field, const char* text, std::size_t length)
 {
-    Interface& interface = TheInterface();
-    calc::CalcField* edit = FieldAt(field);
-    if (edit == nullptr)
+    if (FieldAt(field) == nullptr)
         return Return({});
-    const std::string due
-        = interface.unannounced.add(interface.state, static_cast<std::size_t>(field), View(text, length));
-    calc::TypeInto(*edit, View(text, length));
-    return Return(due);
+    return Return(TheInterface().session.edit(static_cast<std::size_t>(field), View(text, length)));
 }
 
 void calc_calculate(void)
 {
     Interface& interface = TheInterface();
-    interface.unannounced.drop();
-    interface.beforeCalculate = calc::TextsOf(interface.state);
-    interface.state.Button1Click();
+    interface.result = interface.session.calculate();
 }
 
 int calc_edit_fits(
@@ -117,20 +106,17 @@ int calc_announce_pause_ms(void)
 
 const char* calc_edit_announcement(void)
 {
-    Interface& interface = TheInterface();
-    return Return(interface.unannounced.take(interface.state));
+    return Return(TheInterface().session.pauseEnded());
 }
 
 const char* calc_focus(int field)
 {
-    Interface& interface = TheInterface();
     const std::optional<std::size_t> reached
         = FieldAt(field) != nullptr ? std::optional<std::size_t>(field) : std::nullopt;
-    return Return(interface.unannounced.leave(interface.state, reached));
+    return Return(TheInterface().session.focusMoved(reached));
 }
 
 const char* calc_result_announcement(void)
 {
-    const Interface& interface = TheInterface();
-    return Return(calc::ResultAnnouncement(interface.beforeCalculate, interface.state));
+    return Return(TheInterface().result);
 }

@@ -6,4 +6,5 @@
 #include "calc_state.h"
 #include "field_values.h"
 #include "rules.h"
+#include "session.h"
 #include "user_edit.h"

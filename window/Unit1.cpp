@@ -94,22 +94,20 @@ TForm1::TForm1(QWidget* parent)
     connect(&heardPause_, &QTimer::timeout, this, &TForm1::announceEdits);
     connect(Button1, &QPushButton::clicked, this, [this] {
         heardPause_.stop();
-        heard_.drop();
-        const calc::FieldTexts before = calc::TextsOf(state_);
-        state_.Button1Click();
+        const std::string result = session_.calculate();
         showState();
-        Announcement::make(centralWidget(), QString::fromStdString(calc::ResultAnnouncement(before, state_)));
+        Announcement::make(centralWidget(), QString::fromStdString(result));
     });
     // Qt tells of a new focus before it tells screen readers.
     focusWatch_ = connect(
         qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
 
     edits_ = { {
-        { nullptr, &state_.Edit1 },
-        { nullptr, &state_.Edit2 },
-        { nullptr, &state_.Edit3 },
-        { nullptr, &state_.Edit4 },
-        { nullptr, &state_.Edit5 },
+        { nullptr, &session_.field(0) },
+        { nullptr, &session_.field(1) },
+        { nullptr, &session_.field(2) },
+        { nullptr, &session_.field(3) },
+        { nullptr, &session_.field(4) },
     } };
     addEdit(client, 0, "Edit1", { 8, 24, 41, 19 });
     addEdit(client, 1, "Edit2", { 56, 24, 41, 19 });
@@ -206,34 +204,33 @@ void TForm1::userEdited(FieldEdit* edit, std::size_t index, const QString& text)
     // Bytes that are not ASCII are simply not a number to the state.
     const QByteArray bytes = text.toUtf8();
     const std::string_view typed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    Announcement::make(centralWidget(), QString::fromStdString(heard_.add(state_, index, typed)));
-    calc::TypeInto(*edits_[index].field, typed);
+    Announcement::make(centralWidget(), QString::fromStdString(session_.edit(index, typed)));
     showState(edit);
     heardPause_.start();
 }
 
 void TForm1::announceEdits()
 {
-    Announcement::make(centralWidget(), QString::fromStdString(heard_.take(state_)));
+    Announcement::make(centralWidget(), QString::fromStdString(session_.pauseEnded()));
 }
 
 void TForm1::focusChanged(QWidget* now)
 {
-    if (!heardPause_.isActive())
+    if (!session_.pausePending())
         return;
     heardPause_.stop();
     std::optional<std::size_t> reached;
     for (std::size_t i = 0; i < edits_.size(); ++i)
         if (edits_[i].edit == now)
             reached = i;
-    Announcement::make(centralWidget(), QString::fromStdString(heard_.leave(state_, reached)));
+    Announcement::make(centralWidget(), QString::fromStdString(session_.focusMoved(reached)));
 }
 
 void TForm1::showState(const FieldEdit* editing)
 {
     for (const auto& [edit, field] : edits_)
         edit->showWritten(QString::fromUtf8(field->text()), edit == editing);
-    statusText_->setText(QString::fromUtf8(state_.StatusLine));
+    statusText_->setText(QString::fromUtf8(session_.state().StatusLine));
 }
 
 void TForm1::centreOnDesktop(const QMargins& frame)

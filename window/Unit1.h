@@ -1,19 +1,13 @@
 // The calculator's only window.
 //
-// TForm1 owns the calculator state and one FieldEdit per field, and decides
-// nothing itself. Every change of an edit's text that the state did not
-// write is a user edit: it goes to its CalcField as UTF-8 bytes, once, with
-// that field marked as focused and no other, whether or not the window is
-// active; that is how the state tells the user's edits from its own writes.
-// A press of Calculate goes to Button1Click. After each call the window shows
-// whatever texts the state holds.
-//
-// A screen reader speaks only the control that holds the focus, so what the
-// state wrote elsewhere after an edit, and the result of Calculate or why
-// there is none, are announced, in the state's words. Quick edits of one
-// field are announced once, after a pause, with the texts they ended on, or
-// at once when the focus leaves the field first: before the screen reader
-// reads the control the focus reached, and without that control's text.
+// TForm1 owns the calculator's session (core/session.h) and one FieldEdit
+// per field, and decides nothing itself. Every change of an edit's text that
+// the calculator did not write is a user edit: it goes to the session as
+// UTF-8 bytes, once, whether or not the window is active. A press of
+// Calculate and a move of the focus go there too. After each call the window
+// shows whatever texts the state holds, and has said what the session
+// returns, as a screen reader speaks only the control that holds the focus.
+// The window keeps the clock for the pause the session waits for.
 #pragma once
 
 #include <QMainWindow>
@@ -39,7 +33,7 @@ protected:
 private:
     struct BoundEdit {
         FieldEdit* edit;
-        calc::CalcField* field;
+        const calc::CalcField* field;
     };
 
     FieldEdit* addEdit(QWidget* client, std::size_t index, const char* name, const QRect& geometry);
@@ -51,10 +45,9 @@ private:
     void centreOnDesktop(const QMargins& frame);
     void Exit1Click();
 
-    calc::CalcState state_;
+    calc::Session session_;
     std::array<BoundEdit, 5> edits_ {};
     QLabel* statusText_;
-    calc::UnannouncedEdits heard_;
     QTimer heardPause_;
     QMetaObject::Connection focusWatch_;
     bool placed_ = false;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "core/announcement.h"
@@ -49,57 +48,6 @@ TEST(Announcement, QuickEditsAreHeardOnceAsTheirSum)
     calc::TypeInto(state.Edit4, "4");
     calc::TypeInto(state.Edit4, "45");
     EXPECT_EQ(calc::EditAnnouncement(before, 3, "45", calc::TextsOf(state)), "Month 2, Week 3, Day 3");
-}
-
-TEST(Announcement, UnannouncedEditsWaitForThePauseOrAnotherField)
-{
-    CalcState state;
-    calc::UnannouncedEdits heard;
-    const auto edit = [&](calc::CalcField& field, std::size_t index, const char* typed) {
-        std::string due = heard.add(state, index, typed);
-        calc::TypeInto(field, typed);
-        return due;
-    };
-    EXPECT_EQ(heard.take(state), "");
-    EXPECT_EQ(edit(state.Edit4, 3, "4"), "");
-    EXPECT_EQ(edit(state.Edit4, 3, "45"), "");
-    EXPECT_EQ(edit(state.Edit2, 1, "9"), "Month 2, Week 3, Day 3");
-    EXPECT_EQ(heard.take(state), "Week 4, Days 52");
-    EXPECT_EQ(heard.take(state), "");
-
-    // Calculate drops them; what comes after is heard from there.
-    EXPECT_EQ(edit(state.Edit4, 3, "45"), "");
-    heard.drop();
-    EXPECT_EQ(heard.take(state), "");
-    EXPECT_EQ(edit(state.Edit4, 3, "46"), "");
-    EXPECT_EQ(heard.take(state), "Day 4");
-}
-
-TEST(Announcement, LeavingAFieldSaysItsEditsAtOnceBesideTheFieldReached)
-{
-    struct Row {
-        const char* name;
-        std::size_t edited;
-        const char* typed;
-        std::optional<std::size_t> reached;
-        const char* said;
-    };
-    const Row rows[] = {
-        { "Month typed, Tab to Days", 0, "2", 3, "" },
-        { "Days typed, Tab to Map Rating", 3, "45", 4, "Month 2, Week 3, Day 3" },
-        { "Days typed, Shift+Tab to Day", 3, "45", 2, "Month 2, Week 3" },
-        { "Week clamped, focus to the button", 1, "9", std::nullopt, "Week 4, Days 22" },
-        { "Week clamped, click back into it", 1, "9", 1, "Days 22" },
-    };
-    for (const Row& row : rows) {
-        CalcState state;
-        calc::UnannouncedEdits heard;
-        calc::CalcField* fields[] = { &state.Edit1, &state.Edit2, &state.Edit3, &state.Edit4, &state.Edit5 };
-        heard.add(state, row.edited, row.typed);
-        calc::TypeInto(*fields[row.edited], row.typed);
-        EXPECT_EQ(heard.leave(state, row.reached), row.said) << row.name;
-        EXPECT_EQ(heard.take(state), "") << row.name << ": said twice";
-    }
 }
 
 TEST(Announcement, ResultOrWhyThereIsNoneAfterWhatCalculateRewrote)

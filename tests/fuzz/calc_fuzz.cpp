@@ -153,23 +153,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string changedFrom = input.ConsumeRandomLengthString(12);
     CheckFitted(changedFrom, input.ConsumeRandomLengthString(16), maxLength);
 
-    calc::CalcState state;
-    calc::CalcField* fields[] = { &state.Edit1, &state.Edit2, &state.Edit3, &state.Edit4, &state.Edit5 };
-    calc::UnannouncedEdits heard;
+    calc::Session session;
+    const calc::CalcState& state = session.state();
     while (input.remaining_bytes() > 0) {
-        const int target = input.ConsumeIntegralInRange(0, 5);
+        const int target = input.ConsumeIntegralInRange(0, 7);
         if (target == 5) {
-            heard.drop();
-            state.Button1Click();
+            Require(!session.calculate().empty());
+            Require(!session.pausePending());
             CheckAfterCalculate(state);
+            continue;
+        }
+        if (target > 5) {
+            // The pause ends, or the focus moves to a field or to none: what
+            // is due is said once.
+            if (target == 6) {
+                session.pauseEnded();
+            } else {
+                std::optional<std::size_t> reached;
+                if (const int field = input.ConsumeIntegralInRange(-1, 4); field >= 0)
+                    reached = static_cast<std::size_t>(field);
+                session.focusMoved(reached);
+            }
+            Require(!session.pausePending() && session.pauseEnded().empty());
             continue;
         }
         const std::string text = input.ConsumeRandomLengthString(12);
         const std::string statusBefore = state.StatusLine;
         const calc::FieldTexts before = calc::TextsOf(state);
         const auto index = static_cast<std::size_t>(target);
-        heard.add(state, index, text);
-        calc::TypeInto(*fields[target], text);
+        session.edit(index, text);
+        Require(session.pausePending());
         Require(state.StatusLine == statusBefore);
         const calc::FieldTexts after = calc::TextsOf(state);
         const bool unchanged = after[index] == text
@@ -186,6 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(
                 state.Edit5.empty() || calc::ParseFieldInt(state.Edit5.text(), 100) <= calc::RatingCeiling);
     }
-    heard.take(state);
+    session.pauseEnded();
     return 0;
 }

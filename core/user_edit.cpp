@@ -55,6 +55,17 @@ std::string_view PastedText(std::string_view utf8, std::size_t lengthKept, int m
     return line.substr(0, end);
 }
 
+std::optional<std::string_view> Paste(
+    std::optional<std::string_view> clipboard, std::size_t lengthKept, bool selection, int maxLength) noexcept
+{
+    if (!clipboard)
+        return std::nullopt;
+    const std::string_view inserted = PastedText(*clipboard, lengthKept, maxLength);
+    if (inserted.empty() && !selection)
+        return std::nullopt;
+    return inserted;
+}
+
 std::string FittedEdit(std::string_view before, std::string_view after, int maxLength)
 {
     const std::size_t shorter = std::min(before.size(), after.size());
@@ -80,6 +91,11 @@ std::string FittedEdit(std::string_view before, std::string_view after, int maxL
     fitted += PastedText(inserted, CharacterCount(kept[0]) + CharacterCount(kept[1]), maxLength);
     fitted += kept[1];
     return fitted;
+}
+
+std::string KeptEdit(std::string_view before, std::string_view after, bool undoOrRedo, int maxLength)
+{
+    return undoOrRedo ? std::string(after) : FittedEdit(before, after, maxLength);
 }
 
 } // namespace calc

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,14 @@ std::size_t CharacterCount(std::string_view utf8) noexcept;
 // left below maxLength, in whole characters.
 std::string_view PastedText(std::string_view utf8, std::size_t lengthKept, int maxLength) noexcept;
 
+// What a paste of the clipboard inserts in place of the selection, cut as
+// PastedText cuts it, or nothing when the paste leaves the field as it was.
+// As in a native edit, a clipboard without text (`clipboard` empty, an image
+// say) pastes nothing, while an empty text, or one of which nothing fits,
+// still replaces a selection.
+std::optional<std::string_view> Paste(std::optional<std::string_view> clipboard, std::size_t lengthKept,
+    bool selection, int maxLength) noexcept;
+
 // A change of a field's text from `before` to `after` that reached the field
 // already made, past the edit's own keys (an assistive tool's edit, an input
 // method's commit): taken as one replacement of what lies between the ends
@@ -44,5 +53,11 @@ std::string_view PastedText(std::string_view utf8, std::size_t lengthKept, int m
 // (UserEditFits) and inserts no line break; otherwise what it inserts is cut
 // as a paste is (PastedText).
 std::string FittedEdit(std::string_view before, std::string_view after, int maxLength);
+
+// What the field keeps of a user's change from `before` to `after`. An undo
+// or redo returns to a text the field has held, whole, even one past the
+// limit (the calculator's, before the user shortened it); any other change
+// is fitted as FittedEdit says.
+std::string KeptEdit(std::string_view before, std::string_view after, bool undoOrRedo, int maxLength);
 
 } // namespace calc

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,8 +74,8 @@ void FieldEdit::textChangedTo(const QString& text)
     // Typing, pastes and input methods are held to the limit before they
     // change anything; what gets here unfit, or with a line break, was set
     // from outside the edit's own input, as by an assistive tool's paste,
-    // and is cut as a paste would be.
-    const QString taken = undoing_ ? text : fitted(before, text);
+    // and is cut as a paste would be. An undo or redo is taken whole.
+    const QString taken = keptEdit(before, text);
     if (taken != text) {
         const QScopedValueRollback writing(writing_, true);
         const qsizetype fromEnd = text.size() - cursorPosition();
@@ -84,12 +85,12 @@ void FieldEdit::textChangedTo(const QString& text)
     emit userEdited(taken);
 }
 
-QString FieldEdit::fitted(const QString& before, const QString& after) const
+QString FieldEdit::keptEdit(const QString& before, const QString& after) const
 {
     const QByteArray utf8 = after.toUtf8();
-    const std::string fitted = calc::FittedEdit(view(before.toUtf8()), view(utf8), maxLength_);
+    const std::string kept = calc::KeptEdit(view(before.toUtf8()), view(utf8), undoing_, maxLength_);
     // A change that stands is taken as the very text the edit holds.
-    return fitted == view(utf8) ? after : QString::fromStdString(fitted);
+    return kept == view(utf8) ? after : QString::fromStdString(kept);
 }
 
 QString FieldEdit::pasted(const QString& text, const QString& kept) const
@@ -232,14 +233,14 @@ void FieldEdit::paintEvent(QPaintEvent* event)
 
 void FieldEdit::pasteLine(QClipboard::Mode mode)
 {
-    // Like a native edit, a clipboard without text (an image, say) pastes
-    // nothing, while an empty text still replaces the selection.
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
-    if (data == nullptr || !data->hasText())
-        return;
-    const QString line = pasted(data->text(), textWithoutSelection());
-    if (!line.isEmpty() || hasSelectedText())
-        insert(line);
+    const bool hasText = data != nullptr && data->hasText();
+    const QByteArray utf8 = hasText ? data->text().toUtf8() : QByteArray();
+    const std::optional<std::string_view> line
+        = calc::Paste(hasText ? std::optional(view(utf8)) : std::nullopt, characters(textWithoutSelection()),
+            hasSelectedText(), maxLength_);
+    if (line)
+        insert(QString::fromUtf8(line->data(), static_cast<qsizetype>(line->size())));
 }
 
 void FieldEdit::undoOrRedo(const std::function<void()>& edit)

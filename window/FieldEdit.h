@@ -50,7 +50,7 @@ protected:
 
 private:
     void textChangedTo(const QString& text);
-    QString fitted(const QString& before, const QString& after) const;
+    QString keptEdit(const QString& before, const QString& after) const;
     QString pasted(const QString& text, const QString& kept) const;
     void pasteLine(QClipboard::Mode mode);
     QString textWithoutSelection() const;

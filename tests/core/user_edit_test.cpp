@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <optional>
 
 #include "core/user_edit.h"
 
@@ -11,6 +12,8 @@ using calc::CharacterCount;
 using calc::FirstLine;
 using calc::FittedEdit;
 using calc::InsertRoom;
+using calc::KeptEdit;
+using calc::Paste;
 using calc::PastedText;
 using calc::UserEditFits;
 
@@ -131,6 +134,45 @@ TEST(UserEdit, ChangeFromOutsideIsCutAsAPasteOfWhatItInserts)
     };
     for (const FittedRow& row : rows)
         EXPECT_EQ(FittedEdit(row.before, row.after, row.maxLength), row.fitted) << row.name;
+}
+
+TEST(UserEdit, PasteWithoutTextPastesNothingAnEmptyOneStillReplacesTheSelection)
+{
+    struct Row {
+        const char* name;
+        std::optional<std::string_view> clipboard;
+        std::size_t kept;
+        bool selection;
+        std::optional<std::string_view> inserted;
+    };
+    const Row rows[] = {
+        { "text", "12", 0, false, "12" },
+        { "text cut to the room", "123", 1, false, "12" },
+        { "no text", std::nullopt, 0, false, std::nullopt },
+        { "no text over a selection", std::nullopt, 0, true, std::nullopt },
+        { "empty text", "", 0, false, std::nullopt },
+        { "empty text over a selection", "", 0, true, "" },
+        { "nothing fits", "9", 3, false, std::nullopt },
+        { "nothing fits over a selection", "9", 3, true, "" },
+        { "empty first line over a selection", "\n12", 0, true, "" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Paste(row.clipboard, row.kept, row.selection, 3), row.inserted) << row.name;
+}
+
+TEST(UserEdit, UndoAndRedoReturnWholeTextsPastTheLimit)
+{
+    const FittedRow rows[] = {
+        { "overlong text the user shortened", "357", "3572", 3, "3572" },
+        { "line break", "1", "1\n2", 3, "1\n2" },
+        { "within the limit", "1", "12", 3, "12" },
+    };
+    for (const FittedRow& row : rows) {
+        EXPECT_EQ(KeptEdit(row.before, row.after, true, row.maxLength), row.fitted) << row.name;
+        EXPECT_EQ(KeptEdit(row.before, row.after, false, row.maxLength),
+            FittedEdit(row.before, row.after, row.maxLength))
+            << row.name << ", not undone";
+    }
 }
 
 } // namespace

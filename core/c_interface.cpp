@@ -80,23 +80,31 @@ int calc_edit_fits(
             calc::CharacterCount(View(after, afterLength)), edit->maxLength());
 }
 
-const char* calc_pasted(
-    int field, const char* clipboard, std::size_t clipboardLength, const char* kept, std::size_t keptLength)
+const char* calc_paste(int field, const char* clipboard, std::size_t clipboardLength, const char* kept,
+    std::size_t keptLength, int selection)
+{
+    const calc::CalcField* edit = FieldAt(field);
+    std::optional<std::string_view> text;
+    if (clipboard != nullptr)
+        text = View(clipboard, clipboardLength);
+    const std::optional<std::string_view> inserted = edit != nullptr
+        ? calc::Paste(text, calc::CharacterCount(View(kept, keptLength)), selection != 0, edit->maxLength())
+        : std::nullopt;
+    if (!inserted) {
+        TheInterface().returned.clear();
+        return nullptr;
+    }
+    return Return(*inserted);
+}
+
+const char* calc_kept(int field, const char* before, std::size_t beforeLength, const char* after,
+    std::size_t afterLength, int undone)
 {
     const calc::CalcField* edit = FieldAt(field);
     if (edit == nullptr)
         return Return({});
-    return Return(calc::PastedText(
-        View(clipboard, clipboardLength), calc::CharacterCount(View(kept, keptLength)), edit->maxLength()));
-}
-
-const char* calc_fitted(
-    int field, const char* before, std::size_t beforeLength, const char* after, std::size_t afterLength)
-{
-    const calc::CalcField* edit = FieldAt(field);
-    return Return(edit != nullptr
-            ? calc::FittedEdit(View(before, beforeLength), View(after, afterLength), edit->maxLength())
-            : std::string());
+    return Return(
+        calc::KeptEdit(View(before, beforeLength), View(after, afterLength), undone != 0, edit->maxLength()));
 }
 
 int calc_announce_pause_ms(void)

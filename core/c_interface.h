@@ -37,15 +37,18 @@ void calc_calculate(void);
 int calc_edit_fits(int field, const char* before, size_t beforeLength, const char* after, size_t afterLength);
 
 // What a paste of `clipboard` inserts in place of the selection, when the
-// text `kept` stays around it.
-const char* calc_pasted(
-    int field, const char* clipboard, size_t clipboardLength, const char* kept, size_t keptLength);
+// text `kept` stays around it and `selection` is non-zero where some text is
+// selected; NULL when the paste leaves the field as it is. A NULL
+// `clipboard` is a clipboard without text, which pastes nothing.
+const char* calc_paste(int field, const char* clipboard, size_t clipboardLength, const char* kept,
+    size_t keptLength, int selection);
 
-// What the field keeps of a change from `before` to `after` that reached it
-// already made, as an input method's commit: the change itself when it keeps
-// the length limit, else what it inserts cut as a paste is.
-const char* calc_fitted(
-    int field, const char* before, size_t beforeLength, const char* after, size_t afterLength);
+// What the field keeps of a user's change from `before` to `after`: with
+// `undone` non-zero, an undo's or redo's text, whole; else a change that
+// reached it already made, as an input method's commit: the change itself
+// when it keeps the length limit, else what it inserts cut as a paste is.
+const char* calc_kept(
+    int field, const char* before, size_t beforeLength, const char* after, size_t afterLength, int undone);
 
 // How long to wait after a user's edit, in milliseconds, before asking for
 // its announcement: quick edits are announced once.

@@ -46,6 +46,11 @@
         const allocated = [];
         const numbers = [];
         for (const arg of args) {
+            // No text at all, as a clipboard without any: a null pointer.
+            if (arg === null) {
+                numbers.push(0, 0);
+                continue;
+            }
             if (typeof arg !== "string") {
                 numbers.push(arg);
                 continue;
@@ -57,9 +62,9 @@
             numbers.push(at, bytes.length);
         }
         const result = core[name](...numbers);
-        const returned = returnsText
-            ? decoder.decode(memory().subarray(result, result + core.calc_returned_length()))
-            : result;
+        const returned = !returnsText ? result
+            : result === 0 ? null
+            : decoder.decode(memory().subarray(result, result + core.calc_returned_length()));
         allocated.forEach((at) => core.free(at));
         return returned;
     }
@@ -68,8 +73,11 @@
     const status = () => call("calc_status", true);
     const edit = (i, value) => call("calc_edit", true, i, value);
     const fits = (i, before, after) => call("calc_edit_fits", false, i, before, after) !== 0;
-    const pasted = (i, clipboard, kept) => call("calc_pasted", true, i, clipboard, kept);
-    const fitted = (i, before, after) => call("calc_fitted", true, i, before, after);
+    // What a paste of `clipboard` (null when it holds no text) puts in place
+    // of the field's selection, or null when it leaves the field as it is.
+    const pasted = (i, clipboard) => call("calc_paste", true, i, clipboard, withoutSelection(fields[i]),
+        fields[i].selectionStart !== fields[i].selectionEnd ? 1 : 0);
+    const kept = (i, before, after, undone) => call("calc_kept", true, i, before, after, undone ? 1 : 0);
 
     // A live region speaks only a change of its text, so a repeated
     // announcement differs from the last by a trailing no-break space.
@@ -117,13 +125,12 @@
     // Hands the calculator the text the field now holds, a user's edit.
     function userEdited(i, undone) {
         const input = fields[i];
-        if (!undone) {
-            // Whatever the change, it is cut as a paste is if it breaks the
-            // limit: what the page's own handling let through already fits.
-            const kept = fitted(i, shown[i], input.value);
-            if (kept !== input.value)
-                setText(input, kept, kept.length - (input.value.length - input.selectionEnd));
-        }
+        // Whatever the change, it is cut as a paste is if it breaks the limit:
+        // what the page's own handling let through already fits, and an undo
+        // or redo is taken whole.
+        const taken = kept(i, shown[i], input.value, undone);
+        if (taken !== input.value)
+            setText(input, taken, taken.length - (input.value.length - input.selectionEnd));
         clearTimeout(pause);
         announce(edit(i, input.value));
         showState(input);
@@ -175,12 +182,13 @@
         userEdited(i, true);
     }
 
-    // Puts a text in place of the selection as the user's own edit.
+    // Puts a text in place of the selection as the user's own edit, unless
+    // there is none to put.
     function insert(i, inserted) {
+        if (inserted === null)
+            return;
         const input = fields[i];
         const { selectionStart: start, selectionEnd: end } = input;
-        if (inserted === "" && start === end)
-            return;
         record(i, snapshot(i), false);
         setText(input, input.value.slice(0, start) + inserted + input.value.slice(end), start + inserted.length);
         userEdited(i, false);
@@ -291,7 +299,7 @@
                 // data transfer.
                 const dropped = event.dataTransfer !== null ? event.dataTransfer.getData("text/plain") : event.data;
                 event.preventDefault();
-                insert(i, pasted(i, dropped ?? "", withoutSelection(input)));
+                insert(i, pasted(i, dropped ?? ""));
             } else if (event.inputType === "insertText" && event.data !== null && event.cancelable
                 && !fits(i, input.value, input.value.slice(0, input.selectionStart) + event.data
                     + input.value.slice(input.selectionEnd))) {
@@ -300,13 +308,11 @@
                 beforeChange[i] = snapshot(i);
             }
         });
-        // The browser would join the clipboard's lines into one. As in the
-        // window, a clipboard without text (an image, say) pastes nothing,
-        // while an empty text still replaces the selection.
-        on.paste = whenReady(i, (event, input) => {
+        // The browser would join the clipboard's lines into one.
+        on.paste = whenReady(i, (event) => {
             event.preventDefault();
-            if (event.clipboardData.types.includes("text/plain"))
-                insert(i, pasted(i, event.clipboardData.getData("text/plain"), withoutSelection(input)));
+            const data = event.clipboardData;
+            insert(i, pasted(i, data.types.includes("text/plain") ? data.getData("text/plain") : null));
         });
         on.compositionstart = whenReady(i, (_, input) => {
             beforeChange[i] = snapshot(i);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,14 +35,20 @@ bool Fits(int field, std::string_view before, std::string_view after)
     return calc_edit_fits(field, before.data(), before.size(), after.data(), after.size()) != 0;
 }
 
-std::string Pasted(int field, std::string_view clipboard, std::string_view kept)
+// What a paste inserts, or nothing when it leaves the field as it is.
+std::optional<std::string> Pasted(
+    int field, std::optional<std::string_view> clipboard, std::string_view kept, bool selection = false)
 {
-    return Returned(calc_pasted(field, clipboard.data(), clipboard.size(), kept.data(), kept.size()));
+    const char* inserted = calc_paste(field, clipboard ? clipboard->data() : nullptr,
+        clipboard ? clipboard->size() : 0, kept.data(), kept.size(), selection);
+    if (inserted == nullptr)
+        return std::nullopt;
+    return Returned(inserted);
 }
 
-std::string Fitted(int field, std::string_view before, std::string_view after)
+std::string Kept(int field, std::string_view before, std::string_view after, bool undone = false)
 {
-    return Returned(calc_fitted(field, before.data(), before.size(), after.data(), after.size()));
+    return Returned(calc_kept(field, before.data(), before.size(), after.data(), after.size(), undone));
 }
 
 // The one calculator outlives each test; this gives it the starting texts.
@@ -98,15 +105,24 @@ TEST(CInterface, PasteKeepsTheFirstLineCutToTheRoomLeft)
     EXPECT_EQ(Pasted(0, "99", "35"), "9");
     EXPECT_EQ(Pasted(0, "\xc3\xa9\xc3\xa9", "1"), "\xc3\xa9\xc3\xa9");
     EXPECT_EQ(Pasted(1, "\xc3\xa9\x39", ""), "\xc3\xa9");
-    EXPECT_EQ(Pasted(5, "1", ""), "");
+    EXPECT_EQ(Pasted(5, "1", ""), std::nullopt);
 }
 
-TEST(CInterface, ChangeFromOutsideIsCutAsAPaste)
+TEST(CInterface, PasteWithoutTextPastesNothingAnEmptyOneStillReplacesTheSelection)
 {
-    EXPECT_EQ(Fitted(3, "50", "12345650"), "12350");
-    EXPECT_EQ(Fitted(0, "1", "12"), "12");
-    EXPECT_EQ(Fitted(1, "", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
-    EXPECT_EQ(Fitted(5, "", "1"), "");
+    EXPECT_EQ(Pasted(3, std::nullopt, "12", true), std::nullopt);
+    EXPECT_EQ(Pasted(3, "", "12", false), std::nullopt);
+    EXPECT_EQ(Pasted(3, "", "12", true), "");
+    EXPECT_EQ(Pasted(0, "9", "123", true), "");
+}
+
+TEST(CInterface, ChangeFromOutsideIsCutAsAPasteAnUndoIsWhole)
+{
+    EXPECT_EQ(Kept(3, "50", "12345650"), "12350");
+    EXPECT_EQ(Kept(0, "1", "12"), "12");
+    EXPECT_EQ(Kept(1, "", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
+    EXPECT_EQ(Kept(5, "", "1"), "");
+    EXPECT_EQ(Kept(0, "357", "3572", true), "3572");
 }
 
 TEST(CInterface, AnnouncesWhatTheEditsCameTo)
@@ -156,12 +172,12 @@ TEST(CInterface, ANulIsACharacterLikeAnyOther)
     Edit(1, "\0"s);
     EXPECT_EQ(Texts(), (std::array<std::string, 5> { "", "\0"s, "1", "", "100" }));
     EXPECT_FALSE(Fits(1, "\0"s, "\0\0"s));
-    EXPECT_EQ(Fitted(3, "1",
+    EXPECT_EQ(Kept(3, "1",
                   "12\0"
                   "34"s),
         "12\0"
         "34"s);
-    EXPECT_EQ(Fitted(3, "1",
+    EXPECT_EQ(Kept(3, "1",
                   "12\0"
                   "345"s),
         "12\0"

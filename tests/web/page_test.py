@@ -334,6 +334,15 @@ class Limits(PageTest):
                 self.paste(text) if how == "paste" else self.type(text)
                 self.assertEqual(self.texts(), expected)
 
+    def test_undo_restores_an_overlong_text(self):
+        # Undo returns the whole text the user shortened, past the limit.
+        self.overlong_month()
+        self.select(1, 4, 4)
+        self.type("\b")
+        self.assertEqual(self.texts(), ["357", "2", "4", "9979", "100"])
+        self.chord("z", Keys.CONTROL)
+        self.assertEqual(self.texts(), ["3572", "2", "4", "99999", "100"])
+
     def test_paste(self):
         rows = [
             ("CR LF into Map Rating", 5, "45\r\n9", ["1", "1", "1", "1", "45"]),

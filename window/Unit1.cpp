@@ -2,9 +2,9 @@
 
 #include "window/Accessible.h"
 #include "window/Announcement.h"
-#include "window/ChordAltGuard.h"
 #include "window/FieldEdit.h"
 #include "window/FrameExtents.h"
+#include "window/KeyOrder.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -72,8 +72,9 @@ TForm1::TForm1(QWidget* parent)
     Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     File1->installEventFilter(this);
-    // Alt+F opens the menu for good also while a screen reader listens.
-    qApp->installEventFilter(new ChordAltGuard(this));
+    // Shortcuts wait for the keys typed before them while a screen reader
+    // holds keys back.
+    qApp->installEventFilter(new KeyOrder(this));
 
     // The controls sit at fixed pixel positions in a 266 x 104 area between
     // the menu and the 19 pixel status bar.

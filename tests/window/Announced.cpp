@@ -1,58 +1,54 @@
 #include "tests/window/Announced.h"
 
-#include <QAccessible>
-#include <QAccessibleBridge>
-#include <QAccessibleBridgePlugin>
-#include <QtPlugin>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace {
 
-bool listening = false;
 QStringList heard;
+QAccessible::UpdateHandler passOn = nullptr;
 
-class Bridge : public QAccessibleBridge {
-public:
-    void setRootObject(QAccessibleInterface*) override { }
-    void notifyAccessibilityUpdate(QAccessibleEvent* event) override
-    {
-        if (!listening)
-            return;
-        if (const QString text = announcementEventText(event); !text.isEmpty())
-            heard << text;
-        else if (event->type() == QAccessible::ObjectShow
-            && event->accessibleInterface()->role() == QAccessible::Notification)
-            heard << event->accessibleInterface()->text(QAccessible::Name);
-    }
-};
+QPlatformAccessibility* platform()
+{
+    return QGuiApplicationPrivate::platformIntegration()->accessibility();
+}
+
+void hear(QAccessibleEvent* event)
+{
+    if (const QString text = announcementEventText(event); !text.isEmpty())
+        heard << text;
+    else if (event->type() == QAccessible::ObjectShow
+        && event->accessibleInterface()->role() == QAccessible::Notification)
+        heard << event->accessibleInterface()->text(QAccessible::Name);
+    // On to the window's filter and the platform, as if this were not here:
+    // the filter passes events on by installing itself again.
+    QAccessible::installUpdateHandler(passOn);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(hear);
+}
 
 } // namespace
 
-// Built into the tests (QT_STATICPLUGIN), with the key Announced.json gives
-// it: Qt makes a bridge for each key a plugin names.
-class TestBridgePlugin : public QAccessibleBridgePlugin {
-    Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QAccessibleBridgeFactoryInterface" FILE "Announced.json")
-
-public:
-    QAccessibleBridge* create(const QString&) override { return new Bridge; }
-};
-
-Q_IMPORT_PLUGIN(TestBridgePlugin)
-
+// Qt before 6.8 hands events to an update handler only while the platform's
+// accessibility is on; the Windows platform passes none to accessibility
+// bridges, so a handler is the one way in everywhere.
 Announced::Announced()
+    : wasActive_(platform()->isActive())
+    , previous_(QAccessible::installUpdateHandler(hear))
 {
     heard.clear();
-    listening = true;
+    passOn = previous_;
+    platform()->setActive(true);
 }
 
 Announced::~Announced()
 {
-    listening = false;
+    QAccessible::installUpdateHandler(previous_);
+    platform()->setActive(wasActive_);
 }
 
 QStringList Announced::texts() const
 {
     return heard;
 }
-
-#include "Announced.moc"

@@ -71,7 +71,9 @@ private slots:
     void editWhileAnotherWindowIsActive();
     void caret_data();
     void caret();
+    void undoAndRedo_data();
     void undoAndRedo();
+    void undoRestoresAnOverlongText_data();
     void undoRestoresAnOverlongText();
     void onlyChangedFieldsReportAChange();
     void accessibleText_data();
@@ -99,6 +101,11 @@ private:
     // From the start, where Calculate holds the focus, Tab reaches Edit<n>
     // after n presses and selects its text, as a user would get there.
     static void tabTo(int n);
+    // Chooses the action whose caption starts with `caption` from the
+    // context menu that the keyboard opens on the edit.
+    static void chooseFromContextMenu(QWidget* edit, const QString& caption);
+    // Undo or Redo in the edit, by its keys or from its context menu.
+    static void undoOrRedo(QWidget* edit, QKeySequence::StandardKey key, bool byMenu);
 
     std::unique_ptr<TForm1> form_;
 };
@@ -486,23 +493,10 @@ void Form1Test::userEdits()
         QTest::keySequence(edit, QKeySequence::Paste);
         break;
     }
-    case Path::MenuPaste: {
+    case Path::MenuPaste:
         QApplication::clipboard()->setText(text);
-        QTimer::singleShot(0, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            const QList<QAction*> actions = menu->actions();
-            const auto paste = std::find_if(actions.begin(), actions.end(),
-                [](const QAction* action) { return action->text().startsWith("&Paste"); });
-            QVERIFY(paste != actions.end());
-            (*paste)->trigger();
-            menu->close();
-        });
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(edit, &event);
-        QTRY_VERIFY(!QApplication::activePopupWidget());
+        chooseFromContextMenu(edit, "&Paste");
         break;
-    }
     case Path::InputMethod: {
         QInputMethodEvent event;
         event.setCommitString(text);
@@ -588,21 +582,66 @@ void Form1Test::caret()
     QCOMPARE(month->cursorPosition(), field == 1 ? caret : 0);
 }
 
+void Form1Test::chooseFromContextMenu(QWidget* edit, const QString& caption)
+{
+    QTimer::singleShot(0, [caption] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const QList<QAction*> actions = menu->actions();
+        const auto chosen = std::find_if(actions.begin(), actions.end(),
+            [&caption](const QAction* action) { return action->text().startsWith(caption); });
+        QVERIFY(chosen != actions.end());
+        (*chosen)->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(edit, &event);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // A real platform gives the window back the keyboard as the menu closes;
+    // the offscreen one keeps the closed menu as its active window.
+    edit->activateWindow();
+    edit->setFocus();
+    QTRY_COMPARE(focused(), edit);
+}
+
+void Form1Test::undoOrRedo(QWidget* edit, QKeySequence::StandardKey key, bool byMenu)
+{
+    if (byMenu)
+        chooseFromContextMenu(edit, key == QKeySequence::Undo ? "&Undo" : "&Redo");
+    else
+        QTest::keySequence(edit, key);
+}
+
+void Form1Test::undoAndRedo_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("by keys") << false;
+    QTest::newRow("from the context menu") << true;
+}
+
 void Form1Test::undoAndRedo()
 {
+    QFETCH(bool, byMenu);
     tabTo(1);
     type("2");
     QCOMPARE(texts(), QStringList({ "2", "1", "1", "29", "100" }));
-    QTest::keySequence(focused(), QKeySequence::Undo);
+    auto* month = control("Edit1");
+    undoOrRedo(month, QKeySequence::Undo, byMenu);
     QCOMPARE(texts(), QStringList({ "1", "1", "1", "1", "100" }));
-    QTest::keySequence(focused(), QKeySequence::Redo);
+    undoOrRedo(month, QKeySequence::Redo, byMenu);
     QCOMPARE(texts(), QStringList({ "2", "1", "1", "29", "100" }));
+}
+
+void Form1Test::undoRestoresAnOverlongText_data()
+{
+    undoAndRedo_data();
 }
 
 // Shortening a text the calculator made too long keeps the edit's undo
 // history, and undo brings the long text back.
 void Form1Test::undoRestoresAnOverlongText()
 {
+    QFETCH(bool, byMenu);
     tabTo(4);
     type("99999");
     auto* month = control<QLineEdit>("Edit1");
@@ -610,7 +649,7 @@ void Form1Test::undoRestoresAnOverlongText()
     month->end(false);
     QTest::keyClick(month, Qt::Key_Backspace);
     QCOMPARE(texts(), QStringList({ "357", "2", "4", "9979", "100" }));
-    QTest::keySequence(month, QKeySequence::Undo);
+    undoOrRedo(month, QKeySequence::Undo, byMenu);
     QCOMPARE(texts(), QStringList({ "3572", "2", "4", "99999", "100" }));
     type("9");
     QCOMPARE(texts(), QStringList({ "3572", "2", "4", "99999", "100" }));

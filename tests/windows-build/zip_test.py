@@ -7,11 +7,13 @@
 - ASLR with high-entropy addresses and DEP in the header of the .exe and of
   every DLL, and no time stamp there, so that the same source gives the
   same bytes;
-- the licences of the program, of Qt and of the MinGW runtime.
+- the licences of the program, of Qt and of the MinGW runtime, and Qt's
+  notice names the Qt that Qt6Core.dll's version resource gives.
 
 Usage: zip_test.py ZIP VERSION
 """
 
+import re
 import struct
 import sys
 import zipfile
@@ -97,31 +99,50 @@ def parse_block(data, at=0):
     return key, value, children
 
 
-def check_version(image, version):
-    numbers = tuple(int(part) for part in version.split("."))
-    if len(numbers) != 4:
-        sys.exit(f"FAIL: {version} is not four numbers")
+def version_info(image):
+    """The version resource's file and product versions, as numbers, and its
+    texts by name."""
     key, fixed, children = parse_block(image.resource(RT_VERSION))
     if key != "VS_VERSION_INFO" or len(fixed) != 52:
         sys.exit(f"FAIL: the version resource starts with {key!r}")
     signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed)
     if signature != 0xFEEF04BD:
         sys.exit("FAIL: no fixed file information")
-    for what, ms, ls in (("file", file_ms, file_ls), ("product", product_ms, product_ls)):
-        shown = (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
-        if shown != numbers:
-            sys.exit(f"FAIL: {what} version is {'.'.join(map(str, shown))}")
-
+    numbers = {what: (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+               for what, ms, ls in (("file", file_ms, file_ls), ("product", product_ms, product_ls))}
     strings = {}
     for block, _, tables in children:
         if block == "StringFileInfo":
             for _, _, entries in tables:
                 for name, value, _ in entries:
                     strings[name] = value.decode("utf-16-le").rstrip("\0")
+    return numbers, strings
+
+
+def check_version(image, version):
+    numbers = tuple(int(part) for part in version.split("."))
+    if len(numbers) != 4:
+        sys.exit(f"FAIL: {version} is not four numbers")
+    shown, strings = version_info(image)
+    for what in ("file", "product"):
+        if shown[what] != numbers:
+            sys.exit(f"FAIL: {what} version is {'.'.join(map(str, shown[what]))}")
     for name in ("FileVersion", "ProductVersion"):
         if strings.get(name) != version:
             sys.exit(f"FAIL: {name} reads {strings.get(name)!r}")
     print(f"ok: file and product version {version}")
+
+
+def check_qt_version(files):
+    """The Qt in the zip is the one its notice names."""
+    named = re.search(rb"are Qt\s+(\d+\.\d+\.\d+),", files["licenses/Qt.txt"])
+    if not named:
+        sys.exit("FAIL: licenses/Qt.txt names no Qt version")
+    numbers, strings = version_info(Image(files["Qt6Core.dll"]))
+    inside = strings.get("ProductVersion")
+    if numbers["product"] != (*map(int, named.group(1).split(b".")), 0):
+        sys.exit(f"FAIL: Qt6Core.dll is Qt {inside}, licenses/Qt.txt names {named.group(1).decode()}")
+    print(f"ok: Qt6Core.dll is Qt {inside} ({strings.get('FileDescription')}), as licenses/Qt.txt says")
 
 
 def check_icon(image):
@@ -159,6 +180,7 @@ def main(zip_path, version):
     if b"qt6-base" not in files["licenses/Qt.txt"]:
         sys.exit("FAIL: licenses/Qt.txt does not say which Qt it is")
     print(f"ok: the licences: {', '.join(LICENSES)}")
+    check_qt_version(files)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,11 @@
 "use strict";
+// The events the page listens for at its fields and its button, in the
+// capture phase (page.js), but for focusin, which the first frame sends as
+// it gives Calculate the focus, and which the page needs only once the
+// calculator has started.
+const PageEvents = Object.freeze(["keydown", "beforeinput", "paste", "compositionstart", "input", "compositionend",
+    "change", "click"]);
+
 // The page's own scripts are in it as text the browser does not run, since
 // parsing them would hold back the first frame. They run once that frame
 // is out, or at the first event before it that they would hear: the window
@@ -15,11 +22,7 @@
             document.head.append(script);
         }
     };
-    // The events page.js listens for, but for focusin, which the first
-    // frame sends as it gives Calculate the focus, and which page.js needs
-    // only once the calculator has started.
-    for (const type of ["keydown", "beforeinput", "paste", "compositionstart", "input", "compositionend", "change",
-        "click"])
+    for (const type of PageEvents)
         addEventListener(type, run, true);
     document.addEventListener("DOMContentLoaded", () => requestAnimationFrame(() => setTimeout(run)));
 }

@@ -389,10 +389,8 @@
         announce(call("calc_focus", true, ids.indexOf(event.target.id)));
     }, true);
 
-    // boot.js runs this script at the first of these events, so it names
-    // the same ones.
-    for (const type of ["keydown", "beforeinput", "paste", "compositionstart", "input", "compositionend", "change",
-        "click"]) {
+    // boot.js runs this script at the first of the events it names.
+    for (const type of PageEvents) {
         document.addEventListener(type, (event) => {
             const i = ids.indexOf(event.target.id);
             if (i !== -1)

@@ -23,7 +23,19 @@
     // the form, so the first frame needs no script. The calculator starts
     // once that frame is out, or as soon as an event needs it, whichever
     // comes first, so no edit waits for a frame and none is lost.
+    //
+    // Where the start has got to is these four, all null or false at first:
+    // - compiling: the compiling of its code aside, once begun (after the
+    //   first frame, or at a Calculate before it);
+    // - compiled: the module that compiling gave;
+    // - core: the calculator's exports, once started: by the compiling's
+    //   end, or at once by an edit, which compiles the code itself if need be;
+    // - calculatePending: a Calculate pressed before the start, carried out
+    //   at it.
+    let compiling = null;
+    let compiled = null;
     let core = null;
+    let calculatePending = false;
     // What each field showed before the change being handled.
     const shown = ids.map(() => "");
     // Each field's own undo and redo: the states it returns to.
@@ -198,9 +210,6 @@
         return input.value.slice(0, input.selectionStart) + input.value.slice(input.selectionEnd);
     }
 
-    // A Calculate pressed before the calculator was ready.
-    let calculatePending = false;
-
     // The calculator's WebAssembly is in the page gzipped, as base64, which
     // halves what the browser reads before it shows the page.
     function gzippedCode() {
@@ -212,8 +221,6 @@
     // frame is out (which work beside it would delay), and the calculator
     // then started. An edit that comes first has it unpacked (gunzip.js)
     // and compiled at once, as does a browser that cannot do it aside.
-    let compiled = null;
-    let compiling = null;
     function compileAside() {
         compiling ??= Promise.resolve()
             .then(() => {

@@ -121,11 +121,11 @@ async function runStep(page, step) {
         await chord(page, "z", "Control");
         return;
     }
-    await page.evaluate((field) => {
+    await page.evaluate((field, part) => {
         const input = document.getElementById(`Edit${field}`);
         input.focus();
-        input.select();
-    }, step.field);
+        input.setSelectionRange(...(part ?? [0, input.value.length]));
+    }, step.field, step.select ?? null);
     if ("paste" in step)
         await paste(page, step.paste);
     else if ("undo" in step)
@@ -162,6 +162,11 @@ describe("Firefox", () => {
                         await runStep(page, step);
                     assert.deepEqual(await texts(page), row.texts);
                     assert.equal(await status(page), row.status);
+                    if ("caret" in row) {
+                        assert.deepEqual(await page.evaluate(() =>
+                            [document.activeElement.selectionStart, document.activeElement.selectionEnd]),
+                        [row.caret, row.caret]);
+                    }
                 });
             }
         });

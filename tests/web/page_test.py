@@ -271,6 +271,10 @@ class Behaviours(PageTest):
                     self.run_step(step)
                 self.assertEqual(self.texts(), row["texts"])
                 self.assertEqual(self.status(), row["status"])
+                if "caret" in row:
+                    self.assertEqual(self.d.execute_script(
+                        "const e = document.activeElement; return [e.selectionStart, e.selectionEnd]"),
+                        [row["caret"], row["caret"]])
 
     def run_step(self, step):
         if "calculate" in step:
@@ -289,7 +293,7 @@ class Behaviours(PageTest):
             self.d.execute_script("document.getElementById('Button1').focus()")
             self.chord("z", Keys.CONTROL)
             return
-        self.select(step["field"])
+        self.select(step["field"], *step.get("select", [0, None]))
         if "paste" in step:
             self.paste(step["paste"])
         elif "undo" in step:
@@ -309,30 +313,14 @@ class Behaviours(PageTest):
 
 
 class Limits(PageTest):
-    """The field limits bind the user only, whatever brings the text in, and
-    the caret keeps its distance from the end of a rewritten text."""
+    """The field limits bind the user only, whatever brings the text in.
+    (Typing and pasting into an overlong text, and where the caret goes in a
+    rewritten text, are shared rows: tests/behaviours.json.)"""
 
     def overlong_month(self):
         self.select(4)
         self.type("99999")
         self.assertEqual(self.texts(), ["3572", "2", "4", "99999", "100"])
-
-    def test_overlong_text_can_only_shrink(self):
-        rows = [
-            # start and end of the selection in Month "3572", how, text, texts after
-            ("typing over a selection", 3, 4, "type", "9", ["3572", "2", "4", "99999", "100"]),
-            ("typing that shortens", 2, 4, "type", "9", ["359", "2", "4", "10035", "100"]),
-            ("paste cut to the room below the limit", 2, 4, "paste", "99", ["359", "2", "4", "10035", "100"]),
-            ("paste without a selection", 4, 4, "paste", "9", ["3572", "2", "4", "99999", "100"]),
-            ("Backspace", 4, 4, "type", "\b", ["357", "2", "4", "9979", "100"]),
-        ]
-        for name, start, end, how, text, expected in rows:
-            with self.subTest(name):
-                self.open()
-                self.overlong_month()
-                self.select(1, start, end)
-                self.paste(text) if how == "paste" else self.type(text)
-                self.assertEqual(self.texts(), expected)
 
     def test_undo_restores_an_overlong_text(self):
         # Undo returns the whole text the user shortened, past the limit.
@@ -474,25 +462,6 @@ class Limits(PageTest):
         self.select(4, 0, 0)
         self.type("\b")
         self.assertEqual(self.texts(), ["", "9", "", "", "100"])
-
-    def test_caret_keeps_its_distance_from_the_end(self):
-        rows = [
-            # field, typed over the whole text, typed after Home, text, caret
-            ("stays before the digits", 4, "1050", "\x7f9", "950", 1),
-            ("clamped to the start", 4, "1234", "a2", "21", 1),
-            ("at the end", 5, "200", "", "170", 3),
-        ]
-        for name, n, first, then, expected, caret in rows:
-            with self.subTest(name):
-                self.open()
-                self.select(n)
-                self.type(first)
-                if then:
-                    self.type(Keys.HOME)
-                    self.type(then)
-                self.assertEqual(self.field(n).get_attribute("value"), expected)
-                self.assertEqual(self.d.execute_script(
-                    "const e = document.activeElement; return [e.selectionStart, e.selectionEnd]"), [caret, caret])
 
     def test_undo_and_redo(self):
         self.select(1)

@@ -69,8 +69,7 @@ private slots:
     void userEdits_data();
     void userEdits();
     void editWhileAnotherWindowIsActive();
-    void caret_data();
-    void caret();
+    void otherFieldsKeepTheirCaret();
     void undoAndRedo_data();
     void undoAndRedo();
     void undoRestoresAnOverlongText_data();
@@ -328,6 +327,7 @@ void Form1Test::behaviours_data()
     QTest::addColumn<QJsonArray>("steps");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("expectedStatus");
+    QTest::addColumn<int>("caret"); // -1 where the row gives none
 
     QFile file(QStringLiteral(CALC_BEHAVIOURS));
     QVERIFY2(file.open(QIODevice::ReadOnly), CALC_BEHAVIOURS);
@@ -338,7 +338,7 @@ void Form1Test::behaviours_data()
         for (const QJsonValue text : row["texts"].toArray())
             texts << text.toString();
         QTest::newRow(qPrintable(row["name"].toString()))
-            << row["steps"].toArray() << texts << row["status"].toString();
+            << row["steps"].toArray() << texts << row["status"].toString() << row["caret"].toInt(-1);
     }
 }
 
@@ -348,6 +348,7 @@ void Form1Test::behaviours()
     QFETCH(QJsonArray, steps);
     QFETCH(QStringList, expected);
     QFETCH(QString, expectedStatus);
+    QFETCH(int, caret);
 
     for (const QJsonValue step : steps) {
         if (step["calculate"].isString()) {
@@ -363,7 +364,10 @@ void Form1Test::behaviours()
         }
         auto* edit = control<QLineEdit>(editNames[step["field"].toInt() - 1]);
         edit->setFocus(Qt::TabFocusReason);
-        QVERIFY(edit->hasSelectedText() || edit->text().isEmpty());
+        if (const QJsonArray part = step["select"].toArray(); part.isEmpty())
+            edit->selectAll();
+        else
+            edit->setSelection(part[0].toInt(), part[1].toInt() - part[0].toInt());
         if (step["paste"].isString()) {
             QApplication::clipboard()->setText(step["paste"].toString());
             QTest::keySequence(focused(), QKeySequence::Paste);
@@ -374,6 +378,12 @@ void Form1Test::behaviours()
     }
     QCOMPARE(texts(), expected);
     QCOMPARE(status(), expectedStatus);
+    if (caret != -1) {
+        auto* edit = qobject_cast<QLineEdit*>(focused());
+        QVERIFY(edit);
+        QCOMPARE(edit->cursorPosition(), caret);
+        QVERIFY(!edit->hasSelectedText());
+    }
 }
 
 void Form1Test::limitBindsOnlyTheUser()
@@ -409,17 +419,8 @@ void Form1Test::userEdits_data()
     const QStringList start { "1", "1", "1", "1", "100" };
     // Days 99999 makes Month "3572", longer than the three characters the
     // user may type; a user edit may shorten it but never keep it that long.
-    const QStringList overlong { "3572", "2", "4", "99999", "100" };
-    QTest::newRow("typing over a selection in an overlong text")
-        << "99999" << 1 << QPoint(3, 1) << Path::Type << "9" << overlong;
-    QTest::newRow("typing that shortens an overlong text")
-        << "99999" << 1 << QPoint(2, 2) << Path::Type << "9"
-        << QStringList { "359", "2", "4", "10035", "100" };
-    QTest::newRow("paste cut to the room below the limit")
-        << "99999" << 1 << QPoint(2, 2) << Path::Paste << "99"
-        << QStringList { "359", "2", "4", "10035", "100" };
-    QTest::newRow("paste into an overlong text without a selection")
-        << "99999" << 1 << QPoint(4, 0) << Path::Paste << "9" << overlong;
+    // Typing and pasting into an overlong text are shared rows
+    // (tests/behaviours.json).
     QTest::newRow("paste ending in LF") << "" << 4 << all << Path::Paste << "45\n"
                                         << QStringList { "2", "3", "3", "45", "100" };
     QTest::newRow("paste ending in CR LF") << "" << 5 << all << Path::Paste << "45\r\n"
@@ -533,53 +534,17 @@ void Form1Test::editWhileAnotherWindowIsActive()
     QCOMPARE(texts(), QStringList({ "1", "2", "3", "10", "100" }));
 }
 
-void Form1Test::caret_data()
+// A field the calculator rewrites while the user types in another keeps its
+// caret where it was. (Where the caret goes in the field being typed in is
+// in the shared rows, tests/behaviours.json.)
+void Form1Test::otherFieldsKeepTheirCaret()
 {
-    QTest::addColumn<int>("field");
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("then"); // typed after Home
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<int>("caret");
-
-    // "050" is rewritten "50" with the caret still before the digits, so the
-    // next digit goes there too.
-    QTest::newRow("stays before the digits") << 4 << "1050"
-                                             << "\x7f"
-                                                "9"
-                                             << "950" << 1;
-    // "a1234" is rewritten "1"; four characters from its end is its start.
-    QTest::newRow("clamped to the start") << 4 << "1234"
-                                          << "a2"
-                                          << "21" << 1;
-    QTest::newRow("at the end") << 5 << "200"
-                                << ""
-                                << "170" << 3;
-}
-
-// When the calculator rewrites the field being typed in, the caret keeps its
-// distance from the end of the text, and other fields' carets stay put.
-void Form1Test::caret()
-{
-    QFETCH(int, field);
-    QFETCH(QString, first);
-    QFETCH(QString, then);
-    QFETCH(QString, expected);
-    QFETCH(int, caret);
-
+    tabTo(4);
     auto* month = control<QLineEdit>("Edit1");
     month->setCursorPosition(0);
-    auto* edit = control<QLineEdit>(editNames[field - 1]);
-    edit->setFocus();
-    edit->selectAll();
-    type(first);
-    if (!then.isEmpty()) {
-        QTest::keyClick(focused(), Qt::Key_Home);
-        type(then);
-    }
-    QCOMPARE(edit->text(), expected);
-    QCOMPARE(edit->cursorPosition(), caret);
-    QVERIFY(!edit->hasSelectedText());
-    QCOMPARE(month->cursorPosition(), field == 1 ? caret : 0);
+    type("1050");
+    QCOMPARE(month->text(), QString("38"));
+    QCOMPARE(month->cursorPosition(), 0);
 }
 
 void Form1Test::chooseFromContextMenu(QWidget* edit, const QString& caption)

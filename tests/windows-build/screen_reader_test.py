@@ -1,9 +1,10 @@
 """What a screen reader on Windows is told by the program, under Wine: the
 program from its zip, in a Wine prefix of the test's own whose system folder
 holds a recording stand-in for UIAutomationCore.dll. A client asks the
-window for its UI Automation root, as a screen reader does; then, keyboard
-only, Calculate, Month typed (the calculator rewrites Days), Days emptied
-(it empties Month, Week and Day) and Calculate again, which has no result.
+window for its UI Automation root, as a screen reader does; then Calculate,
+and keyboard only, Map Rating typed below its floor and Calculate (which
+raises it), Month typed (the calculator rewrites Days), Days emptied (it
+empties Month, Week and Day) and Calculate again, which has no result.
 The elements must carry the fields' names, the focus must name each field
 it reaches, and each step must raise exactly the notification a user of
 the window would hear on Linux, once.
@@ -36,6 +37,8 @@ STEPS = [
     # when the window opens, and gives the window the keyboard; the rest
     # are keys, as X keysyms), and the one notification it must raise.
     ("Calculate", ["click"], "Points: 199 Score: 199"),
+    ("Tab to Map Rating, 3, Tab to Calculate, Space", ["Tab"] * 5 + ["3", "Tab", "space"],
+     "Map Rating 5. Points: 199 Score: 9"),
     ("Tab to Month, 2", ["Tab", "2"], "Days 29"),
     ("Tab to Days, Backspace", ["Tab", "Tab", "Tab", "BackSpace"], "Month empty, Week empty, Day empty"),
     ("Tab to Calculate, Space", ["Tab", "Tab", "space"], "No result: Days is empty"),

@@ -20,7 +20,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const puppeteer = createRequire(path.join(process.env.CALC_NODE_MODULES, "modules.js"))("puppeteer-core");
 const url = pathToFileURL(path.resolve(process.env.CALC_PAGE)).href;
 const start = ["1", "1", "1", "1", "100"];
-const shared = JSON.parse(readFileSync(process.env.CALC_BEHAVIOURS, "utf8")).rows;
+const { rows: shared, announcements } = JSON.parse(readFileSync(process.env.CALC_BEHAVIOURS, "utf8"));
 const cases = JSON.parse(readFileSync(path.join(here, "page_cases.json"), "utf8"));
 const contrast = readFileSync(path.join(here, "contrast.js"), "utf8");
 const watchPress = readFileSync(path.join(here, "watch_press.js"), "utf8");
@@ -171,6 +171,34 @@ describe("Firefox", () => {
             }
         });
     }
+
+    test("the announcements shared with the window", async (t) => {
+        assert.ok(announcements.length > 0);
+        const said = () => page.evaluate(() => window.calcTestSaid.map((text) => text.replace(/\u00a0+$/, "")));
+        for (const row of announcements) {
+            await t.test(row.name, async () => {
+                await page.goto(url);
+                await page.evaluate(() => {
+                    window.calcTestSaid = [];
+                    const announcer = document.getElementById("Announcer");
+                    new MutationObserver(() => window.calcTestSaid.push(announcer.textContent))
+                        .observe(announcer, { childList: true, characterData: true, subtree: true });
+                });
+                await runStep(page, { field: row.field, type: row.type });
+                if (row.then === "calculate")
+                    await runStep(page, { calculate: "click" });
+                else if (row.then === "tab")
+                    await page.keyboard.press("Tab");
+                else if (row.then === "backtab")
+                    await chord(page, "Tab", "Shift");
+                if (row.then)
+                    assert.deepEqual(await said(), row.said);
+                // Longer than the pause the page waits for.
+                await new Promise((resolve) => setTimeout(resolve, 700));
+                assert.deepEqual(await said(), row.said);
+            });
+        }
+    });
 
     test("nothing in the console", () => {
         assert.deepEqual(messages, []);

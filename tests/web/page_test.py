@@ -311,6 +311,36 @@ class Behaviours(PageTest):
     def test_rows_of_the_page(self):
         self.run_rows(CASES["rows"])
 
+    def test_announcements_shared_with_the_window(self):
+        with open(os.environ["CALC_BEHAVIOURS"], encoding="utf-8") as file:
+            rows = json.load(file)["announcements"]
+        self.assertTrue(rows)
+        for row in rows:
+            with self.subTest(row["name"]):
+                self.open()
+                self.d.execute_script(
+                    "window.calcTestSaid = [];"
+                    "new MutationObserver(() => calcTestSaid.push(document.getElementById('Announcer').textContent))"
+                    ".observe(document.getElementById('Announcer'),"
+                    " {childList: true, characterData: true, subtree: true});")
+                self.select(row["field"])
+                self.type(row["type"])
+                then = row.get("then")
+                if then == "calculate":
+                    self.calculate("click")
+                elif then == "tab":
+                    self.type(Keys.TAB)
+                elif then == "backtab":
+                    self.chord(Keys.TAB, Keys.SHIFT)
+
+                def said():
+                    return [text.rstrip("\u00a0") for text in self.d.execute_script("return calcTestSaid")]
+
+                if then:
+                    self.assertEqual(said(), row["said"])
+                time.sleep(0.7)  # longer than the pause the page waits for
+                self.assertEqual(said(), row["said"])
+
 
 class Limits(PageTest):
     """The field limits bind the user only, whatever brings the text in.
@@ -536,37 +566,6 @@ class Accessibility(PageTest):
         self.assertEqual(self.element("Announcer").get_attribute("aria-live"), "polite")
         # The captions on screen stay the window's.
         self.assertEqual(self.element("Label5").text, "Map Rating:")
-
-    def test_edits_are_announced_once_after_the_last(self):
-        self.d.execute_script(
-            "window.calcTestSaid = [];"
-            "new MutationObserver(() => calcTestSaid.push(document.getElementById('Announcer').textContent))"
-            ".observe(document.getElementById('Announcer'), {childList: true, characterData: true, subtree: true});")
-        self.assertEqual(self.announced(), "")  # the start-up texts are not announced
-        rows = [
-            (1, "2", "Days 29"),
-            (4, "45", "Week 3, Day 3"),
-            (2, "9", "Week 4, Days 52"),
-            (5, "200", "Map Rating 170"),
-            (4, "\b", "Month empty, Week empty, Day empty"),
-        ]
-        for n, keys, words in rows:
-            with self.subTest(words):
-                self.d.execute_script("calcTestSaid.length = 0")
-                self.select(n)
-                self.type(keys)
-                self.wait_for(words, lambda: self.d.execute_script("return calcTestSaid.length") > 0)
-                time.sleep(0.5)  # no second announcement follows
-                said = [text.rstrip("\u00a0") for text in self.d.execute_script("return calcTestSaid")]
-                self.assertEqual(said, [words])
-
-    def test_leaving_a_field_says_its_edits_at_once_but_the_field_reached(self):
-        self.select(4)
-        self.type("45")
-        self.select(3)  # before the pause
-        self.assertEqual(self.announced(), "Month 2, Week 3")
-        time.sleep(0.6)  # longer than the pause: nothing is said twice
-        self.assertEqual(self.announced(), "Month 2, Week 3")
 
     def test_calculate_is_heard_after_what_it_rewrote(self):
         self.calculate("click")

@@ -100,6 +100,8 @@ private:
     // From the start, where Calculate holds the focus, Tab reaches Edit<n>
     // after n presses and selects its text, as a user would get there.
     static void tabTo(int n);
+    // What the window's and the page's tests share (tests/behaviours.json).
+    static QJsonObject shared();
     // Chooses the action whose caption starts with `caption` from the
     // context menu that the keyboard opens on the edit.
     static void chooseFromContextMenu(QWidget* edit, const QString& caption);
@@ -329,9 +331,7 @@ void Form1Test::behaviours_data()
     QTest::addColumn<QString>("expectedStatus");
     QTest::addColumn<int>("caret"); // -1 where the row gives none
 
-    QFile file(QStringLiteral(CALC_BEHAVIOURS));
-    QVERIFY2(file.open(QIODevice::ReadOnly), CALC_BEHAVIOURS);
-    const QJsonArray rows = QJsonDocument::fromJson(file.readAll())["rows"].toArray();
+    const QJsonArray rows = shared()["rows"].toArray();
     QVERIFY(!rows.isEmpty());
     for (const QJsonValue row : rows) {
         QStringList texts;
@@ -340,6 +340,14 @@ void Form1Test::behaviours_data()
         QTest::newRow(qPrintable(row["name"].toString()))
             << row["steps"].toArray() << texts << row["status"].toString() << row["caret"].toInt(-1);
     }
+}
+
+QJsonObject Form1Test::shared()
+{
+    QFile file(QStringLiteral(CALC_BEHAVIOURS));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", CALC_BEHAVIOURS);
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 // The rows the web page runs too (tests/behaviours.json).
@@ -708,33 +716,16 @@ void Form1Test::announcements_data()
 {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("then"); // "tab", "backtab" or "calculate" at once, or nothing
+    QTest::addColumn<QString>("then");
     QTest::addColumn<QStringList>("said");
 
-    QTest::newRow("Month fills Days") << 1 << "2"
-                                      << "" << QStringList { "Days 29" };
-    QTest::newRow("quick typing is heard once, as it ended")
-        << 4 << "45"
-        << "" << QStringList { "Month 2, Week 3, Day 3" };
-    QTest::newRow("clamped Week") << 2 << "9"
-                                  << "" << QStringList { "Week 4, Days 22" };
-    QTest::newRow("Map Rating over its ceiling") << 5 << "200"
-                                                 << "" << QStringList { "Map Rating 170" };
-    QTest::newRow("nothing else changed") << 5 << "50"
-                                          << "" << QStringList {};
-    QTest::newRow("leaving Month says Days at once") << 1 << "2"
-                                                     << "tab" << QStringList { "Days 29" };
-    QTest::newRow("the field reached is read, not announced")
-        << 4 << "45"
-        << "backtab" << QStringList { "Month 2, Week 3" };
-    QTest::newRow("nothing left when the field reached was all") << 3 << "5"
-                                                                 << "tab" << QStringList {};
-    QTest::newRow("Calculate without Days, after what emptying it did")
-        << 4 << "\b"
-        << "calculate" << QStringList { "Month empty, Week empty, Day empty", "No result: Days is empty" };
-    QTest::newRow("Calculate says the rating it raised")
-        << 5 << "3"
-        << "calculate" << QStringList { "Map Rating 5. Points: 199 Score: 9" };
+    for (const QJsonValue row : shared()["announcements"].toArray()) {
+        QStringList said;
+        for (const QJsonValue text : row["said"].toArray())
+            said << text.toString();
+        QTest::newRow(qPrintable(row["name"].toString()))
+            << row["field"].toInt() << row["type"].toString() << row["then"].toString() << said;
+    }
 }
 
 // What the calculator wrote besides the field being typed in is announced

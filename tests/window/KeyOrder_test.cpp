@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/window/RunHeadless.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -251,12 +252,7 @@ void KeyOrderTest::keptKeyThenNoneHeld()
 
 int main(int argc, char* argv[])
 {
-    // Headless unless the caller picks a platform, e.g. xcb under Xvfb.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    KeyOrderTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunHeadless<KeyOrderTest>(argc, argv);
 }
 
 #include "KeyOrder_test.moc"

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/window/Announced.h"
+#include "tests/window/RunHeadless.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -817,12 +818,7 @@ void Form1Test::closingEndsTheProgram()
 
 int main(int argc, char* argv[])
 {
-    // Headless unless the caller picks a platform, e.g. xcb under Xvfb.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Form1Test test;
-    return QTest::qExec(&test, argc, argv);
+    return RunHeadless<Form1Test>(argc, argv);
 }
 
 #include "Unit1_test.moc"

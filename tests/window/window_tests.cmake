@@ -2,7 +2,7 @@
 # Windows (tests/windows-build), which each run it their own way.
 find_package(Qt6 REQUIRED COMPONENTS Gui Test)
 set(dir ${PROJECT_SOURCE_DIR}/tests/window)
-add_executable(window_tests ${dir}/Unit1_test.cpp ${dir}/Announced.h ${dir}/Announced.cpp)
+add_executable(window_tests ${dir}/Unit1_test.cpp ${dir}/Announced.h ${dir}/Announced.cpp ${dir}/RunHeadless.h)
 # Qt 6.8 brought the event that the window announces by (window/Announcement.h).
 if(Qt6_VERSION VERSION_GREATER_EQUAL 6.8)
   target_sources(window_tests PRIVATE ${dir}/AnnouncementEventsQt68.cpp)

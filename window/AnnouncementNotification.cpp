@@ -39,6 +39,5 @@ void Announcement::make(QWidget* parent, const QString& text)
         return;
     auto* notification = new Notification(parent, text);
     notification->show();
-    notification->announceToPlatform(text);
     QTimer::singleShot(KeptMs, notification, &QObject::deleteLater);
 }

@@ -4,12 +4,8 @@
 // A new object each time, rather than one shown again: a screen reader that
 // has fallen behind takes a second showing of the same object for a repeat
 // of the first and drops it (Orca 43 does, in its filter for duplicate
-// events), so the user would not hear the newer text.
-//
-// Qt 6.4's bridge to UI Automation on Windows drops the showing of a widget,
-// so there the announcement also goes out as UI Automation's own
-// notification (AnnouncementWindows.cpp); elsewhere the showing is all
-// (AnnouncementElsewhere.cpp).
+// events), so the user would not hear the newer text. AT-SPI, through Qt's
+// bridge to it, speaks a notification as it is shown.
 #pragma once
 
 #include <QWidget>
@@ -17,7 +13,4 @@
 class Notification : public QWidget {
 public:
     Notification(QWidget* parent, const QString& text);
-
-    // What the platform's bridge to screen readers needs beyond the showing.
-    void announceToPlatform(const QString& text);
 };

@@ -1,10 +1,9 @@
 """The Windows program's looks under Wine, with Windows' setting for apps
 light and then dark (AppsUseLightTheme in the user's registry, in a prefix
-of the test's own): the window keeps its size, and every text (the menu
-bar's, the labels', the fields', the button's and the status line's after
-Calculate) stands at least 7:1 against what lies behind it. Each look is
-saved as a screenshot. (Qt 6.4 keeps the window light under the dark
-setting; Qt 6.8 would follow it.)
+of the test's own): the window keeps its size, the colour behind its
+controls follows the setting, and every text (the menu bar's, the labels',
+the fields', the button's and the status line's after Calculate) stands at
+least 7:1 against what lies behind it. Each look is saved as a screenshot.
 
 A text's colour is taken as the pixel of its rectangle that stands out most
 from the rectangle's commonest colour, its background: the strokes' cores,
@@ -72,7 +71,7 @@ def wine(prefix):
 
 def look(d, program, prefix, wine_run, scheme, screenshot):
     """Starts the program in the scheme, checks it and saves its screenshot;
-    returns the colour of the window behind its controls."""
+    returns the colour behind its controls."""
     subprocess.run(["wine", "reg", "add", r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize",
                     "/v", "AppsUseLightTheme", "/t", "REG_DWORD", "/d", str(SCHEMES[scheme]), "/f"],
                    env=wine(prefix), check=True, timeout=WAIT * 2, stdout=subprocess.DEVNULL)
@@ -135,10 +134,14 @@ def main(zip_path, screenshots, wine_run):
             top = archive.namelist()[0].split("/")[0]
         program = os.path.join(work, top, "orvelin-rating-calc.exe")
         d = display.Display()
-        for scheme in SCHEMES:
-            behind = look(d, program, prefix, wine_run, scheme, os.path.join(screenshots, f"appearance-{scheme}.png"))
-            print(f"ok: {scheme}: every text stands at least {LEAST_CONTRAST:.0f}:1 on a window of "
-                  f"#{behind.hex()}", flush=True)
+        behind = {scheme: look(d, program, prefix, wine_run, scheme,
+                               os.path.join(screenshots, f"appearance-{scheme}.png"))
+                  for scheme in SCHEMES}
+        if not (luminance(behind["light"]) > 0.5 and luminance(behind["dark"]) < 0.1):
+            raise Failure(f"the window's background does not follow the setting: light "
+                          f"#{behind['light'].hex()}, dark #{behind['dark'].hex()}")
+        print("ok: the window follows the setting, and every text stands at least "
+              f"{LEAST_CONTRAST:.0f}:1 in both", flush=True)
     except Failure as failure:
         sys.exit(f"FAIL: {failure}")
     finally:

@@ -7,7 +7,7 @@ raises it), Month typed (the calculator rewrites Days), Days emptied (it
 empties Month, Week and Day) and Calculate again, which has no result.
 The elements must carry the fields' names, the focus must name each field
 it reaches, and each step must raise exactly the notification a user of
-the window would hear on Linux, once.
+the window would hear on Linux, once, and politely.
 
 Usage: screen_reader_test.py ZIP RECORDER.dll CLIENT.exe WINE_RUN
 """
@@ -43,6 +43,22 @@ STEPS = [
     ("Tab to Days, Backspace", ["Tab", "Tab", "Tab", "BackSpace"], "Month empty, Week empty, Day empty"),
     ("Tab to Calculate, Space", ["Tab", "Tab", "space"], "No result: Days is empty"),
 ]
+
+
+# NotificationProcessing_All: said after what the screen reader is saying,
+# as a polite announcement is; the Important kinds would cut it off.
+POLITE = "2"
+
+
+def notifications(log):
+    """The texts of the notifications, after checking that each is polite."""
+    said = []
+    for line in lines(log, "notification"):
+        processing, text = line.split(" ", 1)
+        if processing != POLITE:
+            raise Failure(f"{text!r} was raised with NotificationProcessing {processing}, not {POLITE} (polite)")
+        said.append(text)
+    return said
 
 
 def lines(log, kind):
@@ -104,7 +120,7 @@ def main(zip_path, recorder, client, wine_run):
 
         origin = window.translate_coords(d.screen().root, 0, 0)
         for what, keys, said in STEPS:
-            before = len(lines(log, "notification"))
+            before = len(notifications(log))
             for key in keys:
                 if key == "click":
                     xtest.fake_input(d, X.MotionNotify, x=-origin.x + BUTTON[0] + BUTTON[2] // 2,
@@ -115,10 +131,10 @@ def main(zip_path, recorder, client, wine_run):
                 else:
                     press(d, key)
                 time.sleep(0.15)  # for Wine to take the key in
-            wait_for(f"a notification after {what}", lambda: len(lines(log, "notification")) > before,
-                     timeout=WAIT, seen=lambda: lines(log, "notification")[before:])
+            wait_for(f"a notification after {what}", lambda: len(notifications(log)) > before,
+                     timeout=WAIT, seen=lambda: notifications(log)[before:])
             time.sleep(1.0)  # longer than the window's pause before it announces
-            new = lines(log, "notification")[before:]
+            new = notifications(log)[before:]
             print(f"{what}: notifications {new}, focus now {lines(log, 'focus')[-1:]}", flush=True)
             if new != [said]:
                 raise Failure(f"after {what}: heard {new}, expected [{said!r}] once")
@@ -126,7 +142,7 @@ def main(zip_path, recorder, client, wine_run):
         for name in ("Month", "Days", "Calculate"):
             if not any(line.endswith(" " + name) for line in focused):
                 raise Failure(f"the focus never named {name!r}: {focused}")
-        print("ok: every step was announced once, in the window's words", flush=True)
+        print("ok: every step was announced once, politely, in the window's words", flush=True)
 
         request_close(d, window)
         code = process.wait(timeout=WAIT)

@@ -7,8 +7,9 @@
 //
 //   element DEPTH CONTROL-TYPE NAME
 //   focus CONTROL-TYPE NAME
-//   notification TEXT
+//   notification PROCESSING TEXT
 //
+// where PROCESSING is UI Automation's NotificationProcessing, a number.
 // Texts are written as UTF-8.
 #include <windows.h>
 
@@ -129,9 +130,9 @@ __declspec(dllexport) HRESULT WINAPI
 }
 
 __declspec(dllexport) HRESULT WINAPI UiaRaiseNotificationEvent(
-    IRawElementProviderSimple*, int /*kind*/, int /*processing*/, BSTR text, BSTR /*activityId*/)
+    IRawElementProviderSimple*, int /*kind*/, int processing, BSTR text, BSTR /*activityId*/)
 {
-    record("notification " + fromBstr(text));
+    record("notification " + std::to_string(processing) + " " + fromBstr(text));
     return S_OK;
 }
 

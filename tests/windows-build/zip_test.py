@@ -8,16 +8,19 @@
   every DLL, and no time stamp there, so that the same source gives the
   same bytes;
 - the licences of the program, of Qt and of the MinGW runtime, and Qt's
-  notice names the Qt that Qt6Core.dll's version resource gives.
+  notice names the Qt that Qt6Core.dll's version resource gives;
+- the zip is no larger than its budget of 12 MB (MOST_BYTES).
 
 Usage: zip_test.py ZIP VERSION
 """
 
+import os
 import re
 import struct
 import sys
 import zipfile
 
+MOST_BYTES = 12_000_000
 RT_GROUP_ICON = 14
 RT_VERSION = 16
 # DllCharacteristics: high-entropy 64-bit ASLR, ASLR, DEP.
@@ -181,6 +184,11 @@ def main(zip_path, version):
         sys.exit("FAIL: licenses/Qt.txt does not say which Qt it is")
     print(f"ok: the licences: {', '.join(LICENSES)}")
     check_qt_version(files)
+
+    size = os.path.getsize(zip_path)
+    if size > MOST_BYTES:
+        sys.exit(f"FAIL: the zip is {size:,} bytes, more than {MOST_BYTES:,}")
+    print(f"ok: the zip is {size:,} bytes, within {MOST_BYTES:,}")
 
 
 if __name__ == "__main__":

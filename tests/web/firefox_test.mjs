@@ -50,6 +50,13 @@ const status = (page) => page.evaluate(() => document.getElementById("StatusBar1
 // Milliseconds, for anything the page does after an event.
 const wait = 10000;
 
+// The page as it opens: Calculate takes its focus at a frame after the load,
+// and a field focused before then would block it.
+async function open(page) {
+    await page.goto(url);
+    await page.waitForFunction(() => document.activeElement?.id === "Button1", { timeout: wait });
+}
+
 async function chord(page, key, ...modifiers) {
     for (const modifier of modifiers)
         await page.keyboard.down(modifier);
@@ -156,7 +163,7 @@ describe("Firefox", () => {
             assert.ok(rows.length > 0);
             for (const row of rows) {
                 await t.test(row.name, async () => {
-                    await page.goto(url);
+                    await open(page);
                     assert.deepEqual(await texts(page), start);
                     for (const step of row.steps)
                         await runStep(page, step);
@@ -177,7 +184,7 @@ describe("Firefox", () => {
         const said = () => page.evaluate(() => window.calcTestSaid.map((text) => text.replace(/\u00a0+$/, "")));
         for (const row of announcements) {
             await t.test(row.name, async () => {
-                await page.goto(url);
+                await open(page);
                 await page.evaluate(() => {
                     window.calcTestSaid = [];
                     const announcer = document.getElementById("Announcer");
@@ -193,8 +200,9 @@ describe("Firefox", () => {
                     await chord(page, "Tab", "Shift");
                 if (row.then)
                     assert.deepEqual(await said(), row.said);
-                // Longer than the pause the page waits for.
-                await new Promise((resolve) => setTimeout(resolve, 700));
+                // A timer set later and for longer than the page's pause
+                // runs after it, however late a loaded machine runs either.
+                await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 700)));
                 assert.deepEqual(await said(), row.said);
             });
         }

@@ -160,6 +160,12 @@ class PageTest(unittest.TestCase):
             self.check_quiet()
         self.d.get(watched_url() if ENGINE == "webkit" else URL)
         self.assertEqual(self.texts(), START)
+        self.wait_for_first_focus()
+
+    def wait_for_first_focus(self):
+        # The browser gives Calculate its focus at a frame after the load: a
+        # field focused before then blocks it, and chromium says so.
+        self.wait_for("Calculate's first focus", lambda: self.active() == "Button1")
 
     def check_quiet(self):
         """No console message of any kind, and no request from the page but
@@ -254,6 +260,12 @@ class PageTest(unittest.TestCase):
                 self.fail(f"timed out waiting for {what}")
             time.sleep(0.05)
 
+    def after_the_pause(self):
+        """Returns once the page's pause after the last key has ended: a
+        timer set later and for longer runs after the page's own, however
+        late a loaded machine runs either."""
+        self.d.execute_async_script("setTimeout(arguments[arguments.length - 1], 700)")
+
     def ax_nodes(self):
         self.d.execute_cdp_cmd("Accessibility.enable", {})
         return self.d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
@@ -338,7 +350,7 @@ class Behaviours(PageTest):
 
                 if then:
                     self.assertEqual(said(), row["said"])
-                time.sleep(0.7)  # longer than the pause the page waits for
+                self.after_the_pause()
                 self.assertEqual(said(), row["said"])
 
 
@@ -783,6 +795,7 @@ class Site(PageTest):
 
     def calculates(self, days, status):
         self.assertEqual(self.texts(), START)
+        self.wait_for_first_focus()
         self.select(4)
         self.type(days)
         self.calculate("click")
